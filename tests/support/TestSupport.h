@@ -1,0 +1,62 @@
+// Helpers shared by the tests: temporary folders, files, external tools, captured output,
+// UTF-16 text and privilege dropping.
+#ifndef TESTS_SUPPORT_TESTSUPPORT_H_
+#define TESTS_SUPPORT_TESTSUPPORT_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void WriteFileText(const std::filesystem::path& path, const std::string& text);
+
+// Runs a shell command; returns its exit status (-1 when it did not exit normally).
+int RunCommand(const std::string& command);
+// Quotes a path or argument for the shell.
+std::string ShellQuote(const std::string& text);
+
+// Deterministic pseudo-random bytes: mixed text and binary when `compressible`.
+std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible = true);
+
+// Runs `body` with standard output (file descriptor 1) sent to a file, and returns all that was
+// written to it, flushing stdio first and afterwards.
+std::string CaptureStdout(const std::function<void()>& body);
+
+// UTF-8 <-> UTF-16 (well-formed text only).
+std::u16string Utf16(const std::string& utf8);
+std::string Utf8(const std::u16string& utf16);
+
+// Runs `body` in a forked child that has dropped root to an unprivileged user (nobody), and
+// returns the child's exit status: `body`'s result, or 125 when privileges could not be
+// dropped, 126 when the child died. Use it for cases that need the system to refuse an access,
+// since root is refused nothing. A TempDir is private to root (mode 0700): open up what the
+// child must reach (chmod 0777) before the call.
+int RunUnprivileged(const std::function<int()>& body);
+// The uid that RunUnprivileged switches to.
+unsigned UnprivilegedUid();
+
+// The folder of fixtures committed beside the tests.
+std::filesystem::path FixturesDir();
+
+}  // namespace testsupport
+
+#endif  // TESTS_SUPPORT_TESTSUPPORT_H_
