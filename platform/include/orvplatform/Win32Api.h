@@ -257,6 +257,7 @@ struct PROPVARIANT {
     HRESULT scode;
     FILETIME filetime;
     BSTR bstrVal;
+    struct IUnknown* punkVal;
     struct {
       ULONG cbSize;
       BYTE* pBlobData;

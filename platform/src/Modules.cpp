@@ -1,0 +1,86 @@
+// LoadLibraryW, GetProcAddress, FreeLibrary and GetModuleHandleA over the dynamic loader.
+#include <dlfcn.h>
+#include <strings.h>
+
+#include <string>
+
+#include "PathConversion.h"
+#include "orvplatform/Win32Api.h"
+
+namespace {
+
+// The handle of the loaded object named `file_name`, without loading it or keeping a reference
+// (a module handle, as Windows gives it, stays valid while the module stays loaded).
+HMODULE LoadedModule(const char* file_name) {
+  void* handle = dlopen(file_name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle != nullptr)
+    dlclose(handle);
+  return handle;
+}
+
+// This platform library's own handle, which stands for the system's kernel32.dll.
+HMODULE OwnModule() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&GetModuleHandleA), &info) == 0 || info.dli_fname == nullptr) {
+    return nullptr;
+  }
+  return LoadedModule(info.dli_fname);
+}
+
+}  // namespace
+
+extern "C" HMODULE LoadLibraryW(LPCWSTR file_name) {
+  if (file_name == nullptr || file_name[0] == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // dlopen searches LD_LIBRARY_PATH and then the RUNPATH of its caller, this library, for a
+  // name without a slash; a name with one is a path.
+  const std::string name = orvplatform::PosixPath(file_name);
+  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return handle;
+}
+
+extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name) {
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (proc_name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  void* symbol = dlsym(module, proc_name);
+  if (symbol == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+extern "C" BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr || dlclose(module) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" HMODULE GetModuleHandleA(LPCSTR module_name) {
+  HMODULE module;
+  if (module_name == nullptr) {
+    module = LoadedModule(nullptr);
+  } else if (strcasecmp(module_name, "kernel32.dll") == 0 ||
+             strcasecmp(module_name, "kernel32") == 0) {
+    module = OwnModule();
+  } else {
+    module = LoadedModule(module_name);
+  }
+  if (module == nullptr)
+    SetLastError(ERROR_MOD_NOT_FOUND);
+  return module;
+}
