@@ -178,6 +178,10 @@ inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 #define ERROR_DIRECTORY 267L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_CANT_RESOLVE_FILENAME 1921L
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_LOCK_VIOLATION 33L
+#define ERROR_INVALID_FLAGS 1004L
 
 // ---------------------------------------------------------------------------------------------
 // Time
@@ -415,6 +419,18 @@ ORV_PLATFORM_API BOOL DeleteFileW(LPCWSTR file_name);
 
 // The C runtime's wide access(): 0 when the path exists (mode 0) or allows the access, else -1.
 ORV_PLATFORM_API int _waccess(const WCHAR* path, int mode);
+
+// The process's working directory. GetCurrentDirectoryW returns the units written (without the
+// terminator) when the text fits in buffer_units, else the units needed (with the terminator),
+// and 0 on failure; the text uses slashes. SetCurrentDirectoryW changes it.
+ORV_PLATFORM_API DWORD GetCurrentDirectoryW(DWORD buffer_units, LPWSTR buffer);
+ORV_PLATFORM_API BOOL SetCurrentDirectoryW(LPCWSTR path_name);
+// The absolute form of file_name: a relative name is put after the working directory, and "."
+// and ".." components and repeated separators are resolved in the text, as Windows does (no
+// link is followed). The result uses slashes. Returns as GetCurrentDirectoryW; *file_part (when
+// given) points at the last component in buffer, or is null when the path ends in a separator.
+ORV_PLATFORM_API DWORD GetFullPathNameW(LPCWSTR file_name, DWORD buffer_units, LPWSTR buffer,
+                                        LPWSTR* file_part);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -424,6 +440,11 @@ ORV_PLATFORM_API int _waccess(const WCHAR* path, int mode);
 #define CP_OEMCP 1
 #define CP_UTF7 65000
 #define CP_UTF8 65001
+
+// Conversion flags: fail on an invalid character instead of replacing it (65001 only for
+// WideCharToMultiByte). Other flags are accepted for code pages 0 and 1 and change nothing.
+#define MB_ERR_INVALID_CHARS 0x00000008u
+#define WC_ERR_INVALID_CHARS 0x00000080u
 
 extern "C" {
 ORV_PLATFORM_API int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text,
