@@ -1,0 +1,103 @@
+// FileHandle: opening, chunked reading and writing, positioning, sizing and dating of a file.
+#include "streams/FileHandle.h"
+
+#include <algorithm>
+
+FileHandle::~FileHandle() {
+  // A close that fails here cannot be reported; it must not disturb the error a caller reads.
+  const DWORD saved_error = GetLastError();
+  CloseFile();
+  SetLastError(saved_error);
+}
+
+bool FileHandle::Open(LPCWSTR path, DWORD access, DWORD disposition) {
+  if (!CloseFile())
+    return false;
+  handle_ = CreateFileW(path, access, FILE_SHARE_READ, /*lpSecurityAttributes=*/nullptr,
+                        disposition, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr);
+  return handle_ != INVALID_HANDLE_VALUE;
+}
+
+bool FileHandle::OpenForReading(LPCWSTR path) {
+  return Open(path, GENERIC_READ, OPEN_EXISTING);
+}
+
+bool FileHandle::CreateForWriting(LPCWSTR path, DWORD disposition) {
+  return Open(path, GENERIC_WRITE, disposition);
+}
+
+bool FileHandle::CloseFile() {
+  if (handle_ == INVALID_HANDLE_VALUE)
+    return true;
+  if (!CloseHandle(handle_))
+    return false;
+  handle_ = INVALID_HANDLE_VALUE;
+  return true;
+}
+
+bool FileHandle::QueryFileSize(uint64_t* size) {
+  // A low half of 0xFFFFFFFF is also a valid length; only a fresh error marks a failure, so a
+  // stale one from an earlier call must not count.
+  SetLastError(ERROR_SUCCESS);
+  DWORD high = 0;
+  const DWORD low = GetFileSize(handle_, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
+    return false;
+  *size = (static_cast<uint64_t>(high) << 32) | low;
+  return true;
+}
+
+bool FileHandle::ReadChunk(void* buffer, uint32_t size, uint32_t* bytes_read) {
+  DWORD done = 0;
+  const BOOL ok = ReadFile(handle_, buffer, std::min(size, kChunkLimit), &done,
+                           /*lpOverlapped=*/nullptr);
+  *bytes_read = done;
+  return ok != FALSE;
+}
+
+bool FileHandle::WriteInChunks(const void* buffer, uint32_t size, uint32_t* bytes_written) {
+  *bytes_written = 0;
+  const auto* next = static_cast<const BYTE*>(buffer);
+  uint32_t remaining = size;
+  for (;;) {
+    DWORD done = 0;
+    const BOOL ok = WriteFile(handle_, next, std::min(remaining, kChunkLimit), &done,
+                              /*lpOverlapped=*/nullptr);
+    *bytes_written += done;
+    if (!ok)
+      return false;
+    // A system that accepts nothing would otherwise be asked forever.
+    if (done == 0)
+      return true;
+    next += done;
+    remaining -= done;
+    if (remaining == 0)
+      return true;
+  }
+}
+
+bool FileHandle::MovePointer(int64_t offset, DWORD origin, uint64_t* new_position) {
+  LONG high = static_cast<LONG>(static_cast<uint64_t>(offset) >> 32);
+  // As for the size: a low half of 0xFFFFFFFF is a valid position unless the call set an error.
+  SetLastError(ERROR_SUCCESS);
+  const DWORD low =
+      SetFilePointer(handle_, static_cast<LONG>(static_cast<uint32_t>(offset)), &high, origin);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
+    return false;
+  *new_position = (static_cast<uint64_t>(static_cast<DWORD>(high)) << 32) | low;
+  return true;
+}
+
+bool FileHandle::SetEndAt(uint64_t position) {
+  uint64_t reached = 0;
+  if (!MovePointer(static_cast<int64_t>(position), FILE_BEGIN, &reached))
+    return false;
+  if (reached != position)
+    return false;
+  return SetEndOfFile(handle_) != FALSE;
+}
+
+bool FileHandle::SetLastWriteTime(const FILETIME& time) {
+  return SetFileTime(handle_, /*lpCreationTime=*/nullptr, /*lpLastAccessTime=*/nullptr, &time) !=
+         FALSE;
+}
