@@ -1,0 +1,35 @@
+// LoadedModule: the archive module loaded by its bare name, as the library loads it.
+#ifndef TESTS_MODULE_SUPPORT_MODULELOADER_H_
+#define TESTS_MODULE_SUPPORT_MODULELOADER_H_
+
+#include "interfaces/ArchiveInterfaces.h"
+#include "interfaces/ComPtr.h"
+
+namespace moduletest {
+
+// Loads "7z.dll" with LoadLibraryW and looks up CreateObject; unloads on destruction.
+// REQUIRES: every object created through it is released before it is destroyed.
+// Thread safety: none.
+class LoadedModule {
+ public:
+  LoadedModule();
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  bool Loaded() const { return create_object_ != nullptr; }
+  CreateObjectFunc CreateObjectEntry() const { return create_object_; }
+
+  // CreateObject(class_id, IInArchive); the handler is null unless the result is S_OK.
+  HRESULT CreateHandler(const GUID& class_id, ComPtr<IInArchive>* handler) const;
+  // A handler, or a test failure (and null) when it cannot be created.
+  ComPtr<IInArchive> Handler(const GUID& class_id) const;
+
+ private:
+  HMODULE module_ = nullptr;
+  CreateObjectFunc create_object_ = nullptr;
+};
+
+}  // namespace moduletest
+
+#endif  // TESTS_MODULE_SUPPORT_MODULELOADER_H_

@@ -1,0 +1,39 @@
+// ReadProperty: GetProperty, copy the value out, VariantClear.
+#include "module/support/PropertyReader.h"
+
+#include <cstring>
+
+namespace moduletest {
+
+PropertyValue ReadProperty(IInArchive* handler, uint32_t index, PROPID prop_id) {
+  PROPVARIANT value;
+  std::memset(static_cast<void*>(&value), 0, sizeof(value));
+  PropertyValue result;
+  result.result = handler->GetProperty(index, prop_id, &value);
+  result.vt = value.vt;
+  switch (value.vt) {
+    case VT_UI4:
+      result.number = value.ulVal;
+      break;
+    case VT_UI8:
+      result.number = value.uhVal.QuadPart;
+      break;
+    case VT_BOOL:
+      result.raw_bool = value.boolVal;
+      result.flag = value.boolVal == VARIANT_TRUE;
+      break;
+    case VT_FILETIME:
+      result.time = value.filetime;
+      break;
+    case VT_BSTR:
+      if (value.bstrVal != nullptr)
+        result.text.assign(value.bstrVal, SysStringLen(value.bstrVal));
+      break;
+    default:
+      break;
+  }
+  VariantClear(&value);
+  return result;
+}
+
+}  // namespace moduletest
