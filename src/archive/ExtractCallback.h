@@ -6,6 +6,8 @@
 #include "interfaces/ArchiveInterfaces.h"
 #include "interfaces/ComObject.h"
 #include "interfaces/ComPtr.h"
+#include "streams/FileOutputStream.h"
+#include "text/WideString.h"
 
 // For each item the handler calls GetStream, PrepareOperation and SetOperationResult, in that
 // order, and SetTotal / SetCompleted at any time. The callback keeps no state about where in
@@ -77,7 +79,11 @@ class ExtractCallback final : public ComObject<IArchiveExtractCallback, ICryptoG
   // Members are destroyed in reverse order, which is the release order on destruction:
   // MemoryStream, FileStream, DiskPath, ItemPath, OutputDirectory, ArchiveHandler.
   ComPtr<IInArchive> archive_handler_;
-  // File mode: OutputDirectory, ItemPath and DiskPath (WideString) belong here.
+  // File mode: the text put in front of every item path (empty, or ending in a separator), the
+  // current item's path as the handler reports it, and where it is written (the two joined).
+  WideString output_directory_;
+  WideString item_path_;
+  WideString disk_path_;
   bool extract_mode_ = false;
   bool memory_mode_ = false;
   // File mode: the current item's properties, set by GetStream item by item.
@@ -86,7 +92,8 @@ class ExtractCallback final : public ComObject<IArchiveExtractCallback, ICryptoG
   bool is_directory_ = false;
   bool attributes_defined_ = false;
   bool modification_time_defined_ = false;
-  // File mode: FileStream (a counted FileOutputStream) belongs here.
+  // File mode: the current item's output file, held from GetStream until SetOperationResult.
+  ComPtr<FileOutputStream> file_stream_;
   ComPtr<MemoryOutputStream> memory_stream_;
   bool item_failed_ = false;
 };
