@@ -1,0 +1,34 @@
+// The C runtime's _waccess over access().
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "PathConversion.h"
+#include "orvplatform/Win32Api.h"
+
+namespace {
+// The modes that the C runtime accepts: existence 0, write 2, read 4, both 6.
+constexpr int kWriteMode = 2;
+constexpr int kReadMode = 4;
+}  // namespace
+
+// Sets errno (ENOENT, EACCES or EINVAL) on failure, as the C runtime does; the last error is
+// left alone.
+extern "C" int _waccess(const WCHAR* path, int mode) {
+  if (path == nullptr || (mode & ~(kWriteMode | kReadMode)) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int posix_mode = F_OK;
+  if (mode & kWriteMode)
+    posix_mode |= W_OK;
+  if (mode & kReadMode)
+    posix_mode |= R_OK;
+  if (access(orvplatform::PosixPath(path).c_str(), posix_mode) != 0) {
+    if (errno != ENOENT)
+      errno = EACCES;
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+// File descriptors wrapped in HANDLE values (internal).
+#ifndef ORVPLATFORM_SRC_FILEHANDLES_H_
+#define ORVPLATFORM_SRC_FILEHANDLES_H_
+
+#include <cstdint>
+
+#include "orvplatform/Win32Api.h"
+
+namespace orvplatform {
+
+// A file HANDLE is its descriptor plus one, so that descriptor 0 is not the null handle and
+// INVALID_HANDLE_VALUE (-1) stands for no descriptor; anything else gives -1 (EBADF later).
+inline HANDLE HandleFromFd(int fd) {
+  return reinterpret_cast<HANDLE>(intptr_t{fd} + 1);
+}
+
+inline int FdFromHandle(HANDLE handle) {
+  const intptr_t value = reinterpret_cast<intptr_t>(handle) - 1;
+  return value >= 0 && value <= INT32_MAX ? static_cast<int>(value) : -1;
+}
+
+}  // namespace orvplatform
+
+#endif  // ORVPLATFORM_SRC_FILEHANDLES_H_

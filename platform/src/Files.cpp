@@ -1,0 +1,341 @@
+// CreateFileW, ReadFile, WriteFile, SetFilePointer, SetEndOfFile, GetFileSize,
+// GetFileInformationByHandle, SetFileTime and CloseHandle over file descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "Attributes.h"
+#include "ErrorMapping.h"
+#include "FileHandles.h"
+#include "PathConversion.h"
+#include "orvplatform/Win32Api.h"
+
+namespace orvplatform {
+namespace {
+
+constexpr DWORD kGenericAll = 0x10000000u;
+constexpr DWORD kFileReadData = 0x0001u;
+constexpr DWORD kFileWriteData = 0x0002u;
+constexpr DWORD kFileAppendData = 0x0004u;
+// The largest request that read() and write() carry out whole on Linux.
+constexpr size_t kMaxTransferBytes = 0x7FFFF000;
+
+int AccessFlags(DWORD desired_access) {
+  const bool read = desired_access & (GENERIC_READ | kGenericAll | kFileReadData);
+  const bool write =
+      desired_access & (GENERIC_WRITE | kGenericAll | kFileWriteData | kFileAppendData);
+  if (read && write)
+    return O_RDWR;
+  return write ? O_WRONLY : O_RDONLY;
+}
+
+// The error of a read or write refused with EBADF: a handle opened without that access is
+// ERROR_ACCESS_DENIED on Windows, a handle that is no open file ERROR_INVALID_HANDLE.
+DWORD TransferError(int fd, int error_number) {
+  if (error_number == EBADF && fcntl(fd, F_GETFD) != -1)
+    return ERROR_ACCESS_DENIED;
+  return Win32ErrorFromErrno(error_number);
+}
+
+int OpenFile(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd == -1 && errno == EINTR);
+  return fd;
+}
+
+// Opens `path` as the creation disposition says; sets `existed` when OPEN_ALWAYS or
+// CREATE_ALWAYS found the file already there. Returns -1 with errno set on failure.
+int OpenWithDisposition(const std::string& path, int access_flags, DWORD disposition, mode_t mode,
+                        bool* existed) {
+  *existed = false;
+  switch (disposition) {
+    case CREATE_NEW:
+      return OpenFile(path, access_flags | O_CREAT | O_EXCL, mode);
+    case OPEN_EXISTING:
+      return OpenFile(path, access_flags, mode);
+    case TRUNCATE_EXISTING:
+      return OpenFile(path, access_flags | O_TRUNC, mode);
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS: {
+      // Creating exclusively first tells whether the name was there, as Windows reports it.
+      const int fd = OpenFile(path, access_flags | O_CREAT | O_EXCL, mode);
+      if (fd != -1 || errno != EEXIST)
+        return fd;
+      *existed = true;
+      const int truncate = disposition == CREATE_ALWAYS ? O_TRUNC : 0;
+      return OpenFile(path, access_flags | O_CREAT | truncate, mode);
+    }
+    default:
+      errno = EINVAL;
+      return -1;
+  }
+}
+
+// A FILETIME that asks for a change: null, zero and all bits set leave the time alone.
+struct timespec TimespecFromFileTime(const FILETIME* time) {
+  struct timespec result = {0, UTIME_OMIT};
+  if (time == nullptr || (time->dwLowDateTime == 0 && time->dwHighDateTime == 0) ||
+      (time->dwLowDateTime == 0xFFFFFFFFu && time->dwHighDateTime == 0xFFFFFFFFu)) {
+    return result;
+  }
+  int64_t seconds;
+  int64_t nanoseconds;
+  UnixFromFileTime(*time, &seconds, &nanoseconds);
+  result.tv_sec = static_cast<time_t>(seconds);
+  result.tv_nsec = static_cast<long>(nanoseconds);
+  return result;
+}
+
+}  // namespace
+}  // namespace orvplatform
+
+using orvplatform::FdFromHandle;
+
+extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD /*share_mode*/,
+                              LPSECURITY_ATTRIBUTES /*security_attributes*/,
+                              DWORD creation_disposition, DWORD flags_and_attributes,
+                              HANDLE /*template_file*/) {
+  if (creation_disposition < CREATE_NEW || creation_disposition > TRUNCATE_EXISTING ||
+      (creation_disposition == TRUNCATE_EXISTING &&
+       orvplatform::AccessFlags(desired_access) == O_RDONLY)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  // A new file gets the read-only attribute it asks for; the umask applies either way.
+  const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  bool existed = false;
+  const int fd = orvplatform::OpenWithDisposition(path, orvplatform::AccessFlags(desired_access),
+                                                  creation_disposition, mode, &existed);
+  if (fd == -1) {
+    const int error_number = errno;
+    if (error_number == EEXIST) {
+      SetLastError(ERROR_FILE_EXISTS);
+    } else {
+      orvplatform::SetLastErrorForPath(error_number, path);
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+  // A folder opens for reading on Linux; Windows refuses it without backup semantics.
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return orvplatform::HandleFromFd(fd);
+}
+
+extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read,
+                         LPOVERLAPPED overlapped) {
+  if (bytes_read != nullptr)
+    *bytes_read = 0;
+  if (overlapped != nullptr || (buffer == nullptr && bytes_to_read != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const int fd = FdFromHandle(file);
+  // Windows reads a file to the request's end or the file's; read() may stop short.
+  DWORD total = 0;
+  while (total < bytes_to_read) {
+    const size_t request = std::min<size_t>(bytes_to_read - total, orvplatform::kMaxTransferBytes);
+    const ssize_t got = read(fd, static_cast<char*>(buffer) + total, request);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      SetLastError(orvplatform::TransferError(fd, errno));
+      if (bytes_read != nullptr)
+        *bytes_read = total;
+      return FALSE;
+    }
+    if (got == 0)
+      break;
+    total += static_cast<DWORD>(got);
+  }
+  if (bytes_to_read == 0 && fcntl(fd, F_GETFD) == -1) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (bytes_read != nullptr)
+    *bytes_read = total;
+  return TRUE;
+}
+
+extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written,
+                          LPOVERLAPPED overlapped) {
+  if (bytes_written != nullptr)
+    *bytes_written = 0;
+  if (overlapped != nullptr || (buffer == nullptr && bytes_to_write != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const int fd = FdFromHandle(file);
+  if (bytes_to_write == 0 && fcntl(fd, F_GETFD) == -1) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < bytes_to_write) {
+    const size_t request = std::min<size_t>(bytes_to_write - total, orvplatform::kMaxTransferBytes);
+    const ssize_t put = write(fd, static_cast<const char*>(buffer) + total, request);
+    if (put < 0) {
+      if (errno == EINTR)
+        continue;
+      SetLastError(orvplatform::TransferError(fd, errno));
+      if (bytes_written != nullptr)
+        *bytes_written = total;
+      return FALSE;
+    }
+    total += static_cast<DWORD>(put);
+  }
+  if (bytes_written != nullptr)
+    *bytes_written = total;
+  return TRUE;
+}
+
+extern "C" DWORD SetFilePointer(HANDLE file, LONG distance_low, PLONG distance_high,
+                                DWORD move_method) {
+  const int fd = FdFromHandle(file);
+  int64_t distance = distance_low;  // Without a high half, the low half is signed.
+  if (distance_high != nullptr) {
+    distance =
+        static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+                             static_cast<uint32_t>(distance_low));
+  }
+  int64_t base;
+  switch (move_method) {
+    case FILE_BEGIN:
+      base = 0;
+      break;
+    case FILE_CURRENT:
+      base = lseek(fd, 0, SEEK_CUR);
+      break;
+    case FILE_END: {
+      struct stat status;
+      base = fstat(fd, &status) == 0 ? status.st_size : -1;
+      break;
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_SET_FILE_POINTER;
+  }
+  if (base < 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if ((distance > 0 && base > INT64_MAX - distance)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  const int64_t target = base + distance;
+  if (target < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  // Without a high half the position must fit in 32 bits.
+  if (distance_high == nullptr && target > 0xFFFFFFFELL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (lseek(fd, target, SEEK_SET) < 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distance_high != nullptr) {
+    *distance_high = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
+    // Callers tell a low half of 0xFFFFFFFF from a failure by a last error of 0.
+    SetLastError(ERROR_SUCCESS);
+  }
+  return static_cast<DWORD>(target);
+}
+
+extern "C" BOOL SetEndOfFile(HANDLE file) {
+  const int fd = FdFromHandle(file);
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags == -1) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if ((status_flags & O_ACCMODE) == O_RDONLY) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0 || ftruncate(fd, position) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" DWORD GetFileSize(HANDLE file, LPDWORD file_size_high) {
+  struct stat status;
+  if (fstat(FdFromHandle(file), &status) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return INVALID_FILE_SIZE;
+  }
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  if (file_size_high != nullptr) {
+    *file_size_high = static_cast<DWORD>(size >> 32);
+    // Callers tell a low half of 0xFFFFFFFF from a failure by a last error of 0.
+    SetLastError(ERROR_SUCCESS);
+  }
+  return static_cast<DWORD>(size);
+}
+
+extern "C" BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+  if (information == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat status;
+  if (fstat(FdFromHandle(file), &status) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  const uint64_t index = static_cast<uint64_t>(status.st_ino);
+  information->dwFileAttributes = orvplatform::AttributesFromStatus(status);
+  information->ftCreationTime =
+      orvplatform::FileTimeFromUnix(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+  information->ftLastAccessTime =
+      orvplatform::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
+  information->ftLastWriteTime =
+      orvplatform::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+  information->dwVolumeSerialNumber = static_cast<DWORD>(status.st_dev);
+  information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  information->nFileSizeLow = static_cast<DWORD>(size);
+  information->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
+  information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  information->nFileIndexLow = static_cast<DWORD>(index);
+  return TRUE;
+}
+
+// Linux keeps no settable creation time, so `creation_time` is accepted and not stored.
+extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* /*creation_time*/,
+                            const FILETIME* last_access_time, const FILETIME* last_write_time) {
+  const struct timespec times[2] = {orvplatform::TimespecFromFileTime(last_access_time),
+                                    orvplatform::TimespecFromFileTime(last_write_time)};
+  if (futimens(FdFromHandle(file), times) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" BOOL CloseHandle(HANDLE object) {
+  // close() is not retried on EINTR: Linux has released the descriptor by then.
+  if (close(FdFromHandle(object)) != 0 && errno != EINTR) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,170 @@
+// FindFirstFileW, FindNextFileW and FindClose over lstat and opendir.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "Attributes.h"
+#include "ErrorMapping.h"
+#include "PathConversion.h"
+#include "orvplatform/Win32Api.h"
+
+namespace orvplatform {
+namespace {
+
+constexpr uint32_t kFindMagic = 0x46494E44;  // "FIND"
+constexpr DWORD kReparseTagSymlink = 0xA000000Cu;
+
+// One directory search. A literal search has no folder stream and lists its one entry at the
+// start. Owns `folder`; used by one thread at a time, as a Windows find handle is.
+struct FindRecord {
+  uint32_t magic = kFindMagic;
+  DIR* folder = nullptr;
+  int entries_listed = 0;  // "." and ".." come first, then the folder stream's other names.
+};
+
+FindRecord* RecordFromHandle(HANDLE handle) {
+  auto* record = static_cast<FindRecord*>(handle);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || record->magic != kFindMagic) {
+    return nullptr;
+  }
+  return record;
+}
+
+void FillFindData(const std::string& name, DWORD attributes, const struct stat& status,
+                  WIN32_FIND_DATAW* data) {
+  std::memset(data, 0, sizeof(*data));
+  data->dwFileAttributes = attributes;
+  data->ftCreationTime = FileTimeFromUnix(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+  data->ftLastAccessTime = FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
+  data->ftLastWriteTime = FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+  // Windows reports no size for folders and links.
+  if (S_ISREG(status.st_mode)) {
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    data->dwReserved0 = kReparseTagSymlink;
+  const std::u16string wide = Utf16FromWtf8(name);
+  const size_t units = std::min<size_t>(wide.size(), MAX_PATH - 1);
+  wide.copy(data->cFileName, units);
+}
+
+// Lists the next entry of a folder search; false with ERROR_NO_MORE_FILES after the last.
+bool NextEntry(FindRecord* record, WIN32_FIND_DATAW* data) {
+  if (record->folder == nullptr) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return false;
+  }
+  const int folder_fd = dirfd(record->folder);
+  while (true) {
+    std::string name;
+    if (record->entries_listed < 2) {
+      name.assign(static_cast<size_t>(record->entries_listed + 1), '.');  // "." then ".."
+    } else {
+      errno = 0;
+      const struct dirent* entry = readdir(record->folder);
+      if (entry == nullptr) {
+        if (errno != 0) {
+          SetLastErrorFromErrno(errno);
+        } else {
+          SetLastError(ERROR_NO_MORE_FILES);
+        }
+        return false;
+      }
+      name = entry->d_name;
+      if (name == "." || name == "..")
+        continue;
+    }
+    ++record->entries_listed;
+    struct stat status;
+    const DWORD attributes = EntryAttributes(folder_fd, name.c_str(), &status);
+    // An entry removed since the folder was read is no longer there to list.
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+      continue;
+    FillFindData(name, attributes, status, data);
+    return true;
+  }
+}
+
+}  // namespace
+}  // namespace orvplatform
+
+// "folder\*" (or "folder/*", and "*" alone) lists the folder's entries, "." and ".." first.
+// Any other text is one literal name, looked up without following a final symbolic link; other
+// wildcard characters are taken literally, as Linux allows them in names.
+extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data) {
+  if (find_data == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  const size_t slash = path.rfind('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (last.empty()) {
+    // A final separator names no entry; ENOENT tells a missing parent from a missing name.
+    orvplatform::SetLastErrorForPath(ENOENT, path);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* record = new orvplatform::FindRecord;
+  if (last == "*") {
+    const std::string folder_path = slash == std::string::npos ? std::string(".")
+                                    : slash == 0               ? std::string("/")
+                                                               : path.substr(0, slash);
+    record->folder = opendir(folder_path.c_str());
+    if (record->folder == nullptr) {
+      const int error_number = errno;
+      delete record;
+      // The folder searched is the parent of the pattern, so a missing one is a missing path.
+      SetLastError(error_number == ENOENT ? ERROR_PATH_NOT_FOUND
+                                          : orvplatform::Win32ErrorFromErrno(error_number));
+      return INVALID_HANDLE_VALUE;
+    }
+    if (!orvplatform::NextEntry(record, find_data)) {
+      FindClose(record);
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
+  } else {
+    struct stat status;
+    const DWORD attributes = orvplatform::EntryAttributes(AT_FDCWD, path.c_str(), &status);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const int error_number = errno;
+      delete record;
+      orvplatform::SetLastErrorForPath(error_number, path);
+      return INVALID_HANDLE_VALUE;
+    }
+    orvplatform::FillFindData(last, attributes, status, find_data);
+  }
+  return record;
+}
+
+extern "C" BOOL FindNextFileW(HANDLE find_file, LPWIN32_FIND_DATAW find_data) {
+  orvplatform::FindRecord* record = orvplatform::RecordFromHandle(find_file);
+  if (record == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (find_data == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return orvplatform::NextEntry(record, find_data) ? TRUE : FALSE;
+}
+
+extern "C" BOOL FindClose(HANDLE find_file) {
+  orvplatform::FindRecord* record = orvplatform::RecordFromHandle(find_file);
+  if (record == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (record->folder != nullptr)
+    closedir(record->folder);
+  record->magic = 0;
+  delete record;
+  return TRUE;
+}

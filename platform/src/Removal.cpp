@@ -1,0 +1,33 @@
+// DeleteFileW over unlink.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "Attributes.h"
+#include "ErrorMapping.h"
+#include "PathConversion.h"
+#include "orvplatform/Win32Api.h"
+
+// Removes a file, or a symbolic link itself (never its target). As on Windows, a folder and a
+// read-only file are refused with ERROR_ACCESS_DENIED.
+extern "C" BOOL DeleteFileW(LPCWSTR file_name) {
+  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) {
+    orvplatform::SetLastErrorForPath(errno, path);
+    return FALSE;
+  }
+  if (S_ISDIR(status.st_mode) ||
+      (!S_ISLNK(status.st_mode) &&
+       (orvplatform::AttributesFromStatus(status) & FILE_ATTRIBUTE_READONLY))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    orvplatform::SetLastErrorForPath(errno, path);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,200 @@
+// WideCharToMultiByte and MultiByteToWideChar for code pages 0, 1 (the locale's character set)
+// and 65001 (UTF-8), over iconv.
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "orvplatform/Win32Api.h"
+
+namespace orvplatform {
+namespace {
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr char kUtf16[] = "UTF-16LE";
+#else
+constexpr char kUtf16[] = "UTF-16BE";
+#endif
+
+// One iconv conversion descriptor, closed on destruction. Not thread-safe; one per call.
+class IconvConverter {
+ public:
+  IconvConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~IconvConverter() {
+    if (valid())
+      iconv_close(cd_);
+  }
+  IconvConverter(const IconvConverter&) = delete;
+  IconvConverter& operator=(const IconvConverter&) = delete;
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// The character set that code page `code_page` stands for, or null when it is not supported.
+const char* CharsetOfCodePage(UINT code_page) {
+  if (code_page == CP_UTF8)
+    return "UTF-8";
+  if (code_page == CP_ACP || code_page == CP_OEMCP)
+    return nl_langinfo(CODESET);
+  return nullptr;
+}
+
+// Converts `in_bytes` bytes at `in` with `cd` into `out`. Input that the target cannot hold, or
+// that is invalid, is skipped by `skip_bytes(position)` bytes and replaced by `replacement`;
+// returns false when `fail_on_invalid` and such input occurs.
+template <typename SkipBytes>
+bool Convert(iconv_t cd, const char* in, size_t in_bytes, const std::string& replacement,
+             SkipBytes skip_bytes, bool fail_on_invalid, bool* replaced, std::string* out) {
+  char* in_pointer = const_cast<char*>(in);
+  size_t in_left = in_bytes;
+  char buffer[1024];
+  while (true) {
+    char* out_pointer = buffer;
+    size_t out_left = sizeof(buffer);
+    const size_t result = iconv(cd, in_left == 0 ? nullptr : &in_pointer,
+                                in_left == 0 ? nullptr : &in_left, &out_pointer, &out_left);
+    out->append(buffer, static_cast<size_t>(out_pointer - buffer));
+    if (result != static_cast<size_t>(-1)) {
+      if (in_left == 0 && in_pointer != nullptr) {
+        in_pointer = nullptr;  // Flush any shift state once the input is done.
+        continue;
+      }
+      return true;
+    }
+    if (errno == E2BIG)
+      continue;
+    // EILSEQ or EINVAL (a sequence cut short by the input's end): replace what is there.
+    if (fail_on_invalid)
+      return false;
+    const size_t skip = std::min(in_left, skip_bytes(in_pointer, in_left));
+    in_pointer += skip;
+    in_left -= skip;
+    out->append(replacement);
+    *replaced = true;
+  }
+}
+
+// Copies a converted text out as the two conversion calls return it: the size in `unit_bytes`
+// units when `out_units` is 0, else the units written, or 0 with ERROR_INSUFFICIENT_BUFFER.
+int CopyOut(const std::string& converted, size_t unit_bytes, void* out, int out_units) {
+  const size_t units = converted.size() / unit_bytes;
+  if (units > static_cast<size_t>(INT32_MAX)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (out_units == 0)
+    return static_cast<int>(units);
+  if (units > static_cast<size_t>(out_units)) {
+    std::memcpy(out, converted.data(), static_cast<size_t>(out_units) * unit_bytes);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(out, converted.data(), converted.size());
+  return static_cast<int>(units);
+}
+
+bool IsLeadSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsTrailSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+}  // namespace orvplatform
+
+// Code page 65001 writes U+FFFD for an unpaired surrogate, as Windows does with flags 0 (or
+// fails with ERROR_NO_UNICODE_TRANSLATION under WC_ERR_INVALID_CHARS); code pages 0 and 1 write
+// the default character (default_char's first byte, else '?') for what the character set
+// cannot hold, with no best-fit mapping to similar characters.
+extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text, int wide_units,
+                                   LPSTR multi_byte_text, int multi_byte_bytes, LPCCH default_char,
+                                   LPBOOL used_default_char) {
+  const char* charset = orvplatform::CharsetOfCodePage(code_page);
+  if (charset == nullptr || wide_text == nullptr || wide_units == 0 || wide_units < -1 ||
+      multi_byte_bytes < 0 || (multi_byte_bytes > 0 && multi_byte_text == nullptr) ||
+      (code_page == CP_UTF8 && (default_char != nullptr || used_default_char != nullptr))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (code_page == CP_UTF8 && (flags & ~WC_ERR_INVALID_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if (used_default_char != nullptr)
+    *used_default_char = FALSE;
+  const size_t units = wide_units == -1 ? std::char_traits<char16_t>::length(wide_text) + 1
+                                        : static_cast<size_t>(wide_units);
+  orvplatform::IconvConverter converter(charset, orvplatform::kUtf16);
+  if (!converter.valid()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const bool utf8 = code_page == CP_UTF8;
+  const std::string replacement =
+      utf8 ? std::string("\xEF\xBF\xBD") : std::string(1, default_char ? *default_char : '?');
+  // A whole surrogate pair is one character; anything else is one unit.
+  const auto character_bytes = [](const char* at, size_t left) -> size_t {
+    char16_t first;
+    std::memcpy(&first, at, sizeof(first));
+    if (left >= 4 && orvplatform::IsLeadSurrogate(first)) {
+      char16_t second;
+      std::memcpy(&second, at + 2, sizeof(second));
+      if (orvplatform::IsTrailSurrogate(second))
+        return 4;
+    }
+    return 2;
+  };
+  bool replaced = false;
+  std::string converted;
+  if (!orvplatform::Convert(converter.get(), reinterpret_cast<const char*>(wide_text),
+                            units * sizeof(char16_t), replacement, character_bytes,
+                            utf8 && (flags & WC_ERR_INVALID_CHARS), &replaced, &converted)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (used_default_char != nullptr)
+    *used_default_char = replaced ? TRUE : FALSE;
+  return orvplatform::CopyOut(converted, 1, multi_byte_text, multi_byte_bytes);
+}
+
+// Bytes that are not valid in the code page become U+FFFD, one for each byte (or the call fails
+// with ERROR_NO_UNICODE_TRANSLATION under MB_ERR_INVALID_CHARS).
+extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte_text,
+                                   int multi_byte_bytes, LPWSTR wide_text, int wide_units) {
+  const char* charset = orvplatform::CharsetOfCodePage(code_page);
+  if (charset == nullptr || multi_byte_text == nullptr || multi_byte_bytes == 0 ||
+      multi_byte_bytes < -1 || wide_units < 0 || (wide_units > 0 && wide_text == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (code_page == CP_UTF8 && (flags & ~MB_ERR_INVALID_CHARS) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  const size_t bytes = multi_byte_bytes == -1 ? std::strlen(multi_byte_text) + 1
+                                              : static_cast<size_t>(multi_byte_bytes);
+  orvplatform::IconvConverter converter(orvplatform::kUtf16, charset);
+  if (!converter.valid()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const char16_t replacement_unit = u'\uFFFD';
+  const std::string replacement(reinterpret_cast<const char*>(&replacement_unit),
+                                sizeof(replacement_unit));
+  bool replaced = false;
+  std::string converted;
+  if (!orvplatform::Convert(
+          converter.get(), multi_byte_text, bytes, replacement,
+          [](const char*, size_t) -> size_t { return 1; }, flags& MB_ERR_INVALID_CHARS, &replaced,
+          &converted)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  return orvplatform::CopyOut(converted, sizeof(char16_t), wide_text, wide_units);
+}
