@@ -1,0 +1,32 @@
+// The system's optional functions for enumerating a file's alternate data streams.
+#ifndef SRC_FS_STREAMFUNCTIONS_H_
+#define SRC_FS_STREAMFUNCTIONS_H_
+
+#include "interfaces/SystemApi.h"
+
+// FindFirstStreamW and FindNextStreamW as the system provides them; either may be null when the
+// system lacks it.
+struct StreamFunctions {
+  FindFirstStreamWFunc find_first = nullptr;
+  FindNextStreamWFunc find_next = nullptr;
+};
+
+// The process-wide pair, looked up once in "kernel32.dll" while the library is loaded, before
+// any of its exported functions can run, and only read afterwards. Thread safety: any thread.
+StreamFunctions LoadedStreamFunctions();
+
+// For tests only: makes the lookup use `functions` (fakes of the system's) until the object is
+// destroyed, which restores the pair that was there. Not thread-safe: no lookup may run on
+// another thread meanwhile.
+class ScopedStreamFunctionsForTesting {
+ public:
+  explicit ScopedStreamFunctionsForTesting(StreamFunctions functions);
+  ~ScopedStreamFunctionsForTesting();
+  ScopedStreamFunctionsForTesting(const ScopedStreamFunctionsForTesting&) = delete;
+  ScopedStreamFunctionsForTesting& operator=(const ScopedStreamFunctionsForTesting&) = delete;
+
+ private:
+  StreamFunctions saved_;
+};
+
+#endif  // SRC_FS_STREAMFUNCTIONS_H_
