@@ -1,42 +1,23 @@
 // GetCurrentDirectoryW, SetCurrentDirectoryW and GetFullPathNameW over getcwd and chdir.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "ErrorMapping.h"
 #include "PathConversion.h"
 #include "orvplatform/Win32Api.h"
 
 namespace {
-
-// The few errno values that getcwd and chdir give, as Windows codes.
-DWORD ErrorFromDirectoryErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-      return ERROR_DIRECTORY;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case ERANGE:
-      return ERROR_INSUFFICIENT_BUFFER;
-    default:
-      return ERROR_INVALID_FUNCTION;
-  }
-}
 
 // The working directory as UTF-16, or false with the last error set.
 bool ReadWorkingDirectory(std::u16string* text) {
   std::vector<char> buffer(256);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
-      SetLastError(ErrorFromDirectoryErrno(errno));
+      orvplatform::SetLastErrorFromErrno(errno);
       return false;
     }
     buffer.resize(buffer.size() * 2);
@@ -114,8 +95,16 @@ extern "C" BOOL SetCurrentDirectoryW(LPCWSTR path_name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (chdir(orvplatform::PosixPath(path_name).c_str()) != 0) {
-    SetLastError(ErrorFromDirectoryErrno(errno));
+  const std::string path = orvplatform::PosixPath(path_name);
+  if (chdir(path.c_str()) != 0) {
+    const int error = errno;
+    struct stat status;
+    // Windows names a file given as a folder ERROR_DIRECTORY.
+    if (error == ENOTDIR && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+      SetLastError(ERROR_DIRECTORY);
+      return FALSE;
+    }
+    orvplatform::SetLastErrorForPath(error, path);
     return FALSE;
   }
   return TRUE;

@@ -163,8 +163,14 @@ class FakeArchive final : public ComObject<IInArchive> {
 }  // namespace
 }  // namespace fakemodule
 
-extern "C" __attribute__((visibility("default"))) HRESULT WINAPI
-CreateObject(const GUID* classId, const GUID* interfaceId, void** object) {
+#if defined(_WIN32)
+#define FAKE_MODULE_EXPORT __declspec(dllexport)
+#else
+#define FAKE_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" FAKE_MODULE_EXPORT HRESULT WINAPI CreateObject(const GUID* classId,
+                                                          const GUID* interfaceId, void** object) {
   *object = nullptr;
   if (!IsEqualGUID(*classId, kClsidXzHandler) && !IsEqualGUID(*classId, kClsidZipHandler) &&
       !IsEqualGUID(*classId, kClsidGzipHandler)) {

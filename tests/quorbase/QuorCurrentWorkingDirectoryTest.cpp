@@ -60,7 +60,7 @@ TEST_F(QuorCurrentWorkingDirectoryTest, RefusalsLeaveTheDirectoryAlone) {
     DWORD error;
   };
   const Case cases[] = {{temp_ / "missing", ERROR_FILE_NOT_FOUND},
-                        {temp_ / "missing" / "deeper", ERROR_FILE_NOT_FOUND},
+                        {temp_ / "missing" / "deeper", ERROR_PATH_NOT_FOUND},
                         {temp_ / "file", ERROR_DIRECTORY},
                         {fs::path(), ERROR_PATH_NOT_FOUND}};
   for (const Case& c : cases) {
