@@ -1,0 +1,192 @@
+// One entry's extraction: checks the local header, asks for a password when the entry is
+// encrypted, and streams the data through the method's decoder with size and CRC checks.
+#include "EntryExtractor.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Crc32.h"
+#include "Decoder.h"
+#include "ZipCrypto.h"
+#include "ZipFormat.h"
+
+namespace zip {
+namespace {
+
+// What the data loop ended with, before the size and CRC checks.
+enum class LoopEnd { kStreamEnd, kInputEnd, kDataError, kUnsupported, kTooLong };
+
+}  // namespace
+
+EntryExtractor::EntryExtractor()
+    : in_(new uint8_t[kInputBufferBytes]), out_(new uint8_t[kOutputBufferBytes]) {}
+
+HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, const ZipEntry& entry,
+                                const PasswordProvider& passwords, orvmodule::ItemWriter& writer,
+                                Int32* op_result) {
+  *op_result = kOpResultOk;
+  if (entry.is_dir)
+    return S_OK;
+
+  // Local header: its signature and method must agree with the directory.
+  uint8_t local[kLocalHeaderBytes];
+  uint64_t header_position = entry.local_header_offset + offset_shift;
+  HRESULT hr = ReadExactlyAt(source, header_position, local, sizeof(local));
+  if (FAILED(hr))
+    return hr;
+  if (hr != S_OK) {
+    *op_result = kOpResultUnexpectedEnd;
+    return S_OK;
+  }
+  if (Le32(local) != kLocalHeaderSignature || Le16(local + 8) != entry.method) {
+    *op_result = kOpResultHeadersError;
+    return S_OK;
+  }
+  uint64_t position = header_position + kLocalHeaderBytes + Le16(local + 26) + Le16(local + 28);
+  uint64_t packed = entry.compressed_bytes;
+
+  const bool encrypted = (entry.flags & kFlagEncrypted) != 0;
+  if (encrypted && (entry.method == kMethodAes || (entry.flags & kFlagStrongEncryption) != 0)) {
+    *op_result = kOpResultUnsupportedMethod;
+    return S_OK;
+  }
+  std::unique_ptr<Decoder> decoder = CreateDecoder(entry.method, entry.uncompressed_bytes);
+  if (!decoder) {
+    *op_result = kOpResultUnsupportedMethod;
+    return S_OK;
+  }
+
+  std::optional<ZipCryptoDecryptor> decryptor;
+  if (encrypted) {
+    std::string password;
+    hr = passwords(&password);
+    if (FAILED(hr))
+      return hr;
+    uint8_t header[kZipCryptoHeaderBytes];
+    if (packed < kZipCryptoHeaderBytes) {
+      *op_result = kOpResultHeadersError;
+      return S_OK;
+    }
+    hr = ReadExactlyAt(source, position, header, sizeof(header));
+    if (FAILED(hr))
+      return hr;
+    if (hr != S_OK) {
+      *op_result = kOpResultUnexpectedEnd;
+      return S_OK;
+    }
+    // With a data descriptor the CRC was not known when the header was made, so the check byte
+    // is the high byte of the local header's time instead.
+    uint8_t check = (entry.flags & kFlagDataDescriptor) != 0
+                        ? static_cast<uint8_t>(Le16(local + 10) >> 8)
+                        : static_cast<uint8_t>(entry.crc32 >> 24);
+    decryptor.emplace(password);
+    if (!decryptor->DecryptHeader(header, check)) {
+      *op_result = kOpResultWrongPassword;
+      return S_OK;
+    }
+    position += kZipCryptoHeaderBytes;
+    packed -= kZipCryptoHeaderBytes;
+  }
+  if (entry.method == kMethodStored && packed != entry.uncompressed_bytes) {
+    *op_result = kOpResultHeadersError;
+    return S_OK;
+  }
+
+  // Only what the source holds is read; a shorter source is a truncated archive.
+  uint64_t available = position < source.Size() ? source.Size() - position : 0;
+  bool truncated = available < packed;
+  uint64_t left = std::min(packed, available);
+  size_t in_begin = 0;
+  size_t in_end = 0;
+  uint64_t produced = 0;
+  uint32_t crc = 0;
+  LoopEnd end;
+  for (;;) {
+    if (in_begin == in_end && left > 0) {
+      size_t want = static_cast<size_t>(std::min<uint64_t>(left, kInputBufferBytes));
+      size_t got = 0;
+      hr = source.ReadAt(position, in_.get(), want, &got);
+      if (FAILED(hr))
+        return hr;
+      if (got < want) {
+        truncated = true;
+        left = got;
+      }
+      if (decryptor)
+        decryptor->Decrypt(in_.get(), got);
+      position += got;
+      left -= got;
+      in_begin = 0;
+      in_end = got;
+    }
+    const bool in_final = left == 0;
+    size_t used = 0;
+    size_t made = 0;
+    DecodeStatus status = decoder->Decode(in_.get() + in_begin, in_end - in_begin, in_final, &used,
+                                          out_.get(), kOutputBufferBytes, &made);
+    in_begin += used;
+    if (made > 0) {
+      // Never more than the directory states: the rest would be a lie of the archive.
+      bool too_long = made > entry.uncompressed_bytes - produced;
+      if (too_long)
+        made = static_cast<size_t>(entry.uncompressed_bytes - produced);
+      crc = Crc32Update(crc, out_.get(), made);
+      produced += made;
+      hr = writer.Write(out_.get(), made);
+      if (FAILED(hr))
+        return hr;
+      if (too_long) {
+        end = LoopEnd::kTooLong;
+        break;
+      }
+    }
+    if (status == DecodeStatus::kStreamEnd) {
+      end = LoopEnd::kStreamEnd;
+      break;
+    }
+    if (status == DecodeStatus::kDataError) {
+      end = LoopEnd::kDataError;
+      break;
+    }
+    if (status == DecodeStatus::kUnsupported) {
+      end = LoopEnd::kUnsupported;
+      break;
+    }
+    if (used == 0 && made == 0) {
+      // A decoder that takes nothing from input it was given has met data it cannot use.
+      if (in_begin < in_end) {
+        end = LoopEnd::kDataError;
+        break;
+      }
+      if (in_final) {
+        end = LoopEnd::kInputEnd;
+        break;
+      }
+    }
+  }
+
+  switch (end) {
+    case LoopEnd::kDataError:
+    case LoopEnd::kTooLong:
+      *op_result = kOpResultDataError;
+      break;
+    case LoopEnd::kUnsupported:
+      *op_result = kOpResultUnsupportedMethod;
+      break;
+    case LoopEnd::kInputEnd:
+      *op_result = kOpResultUnexpectedEnd;
+      break;
+    case LoopEnd::kStreamEnd:
+      if (truncated) {
+        *op_result = kOpResultUnexpectedEnd;
+      } else if (produced != entry.uncompressed_bytes) {
+        *op_result = kOpResultDataError;
+      } else if (crc != entry.crc32) {
+        *op_result = kOpResultCrcError;
+      }
+      break;
+  }
+  return S_OK;
+}
+
+}  // namespace zip

@@ -1,0 +1,46 @@
+// Streaming extraction of one zip entry: local header, decryption, decoding and checks.
+#ifndef MODULE_ZIP_ENTRYEXTRACTOR_H_
+#define MODULE_ZIP_ENTRYEXTRACTOR_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ByteSource.h"
+#include "ZipEntry.h"
+#include "common/ExtractDriver.h"
+
+namespace zip {
+
+// Supplies the password for encrypted entries (its bytes, UTF-8): S_OK with `*password`, or the
+// host's refusal, which stops the extraction.
+using PasswordProvider = std::function<HRESULT(std::string* password)>;
+
+// Extracts entries one at a time through fixed buffers.
+// Memory: kInputBufferBytes + kOutputBufferBytes, plus one decoder's state at a time (at most
+// kMaxDictionaryBytes for LZMA/xz, about 4 MiB for bzip2, about 100 KiB for deflate).
+// Thread safety: none; one Extract call at a time, on the caller's thread.
+class EntryExtractor {
+ public:
+  static constexpr size_t kInputBufferBytes = 256 * 1024;
+  static constexpr size_t kOutputBufferBytes = 1024 * 1024;
+
+  EntryExtractor();
+
+  // Decodes `entry` from `source` (whose offsets are the archive's plus `offset_shift`) into
+  // `writer` and sets `*op_result`. Returns a failure only for a host error: a read of
+  // `source`, a write, or a refused password; such a failure stops Extract.
+  HRESULT Extract(ByteSource& source, uint64_t offset_shift, const ZipEntry& entry,
+                  const PasswordProvider& passwords, orvmodule::ItemWriter& writer,
+                  Int32* op_result);
+
+ private:
+  std::unique_ptr<uint8_t[]> in_;
+  std::unique_ptr<uint8_t[]> out_;
+};
+
+}  // namespace zip
+
+#endif  // MODULE_ZIP_ENTRYEXTRACTOR_H_

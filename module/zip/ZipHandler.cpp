@@ -1,0 +1,155 @@
+// IInArchive for zip: Open reads the central directory, Extract streams each entry's data.
+#include "ZipHandler.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ByteSource.h"
+#include "CentralDirectory.h"
+#include "EntryExtractor.h"
+#include "EntryNames.h"
+#include "EntryTimes.h"
+#include "ZipFormat.h"
+#include "common/ExtractDriver.h"
+#include "common/HandlerBase.h"
+#include "common/PropVariant.h"
+
+namespace zip {
+namespace {
+
+FILETIME ToFileTime(uint64_t ticks) {
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// The handler of one zip archive at a time.
+// Memory: the directory's entry records, the input reader's buffer and, during Extract, the
+// EntryExtractor's fixed buffers and one decoder.
+// Thread safety: none; the host drives a handler from one thread, and every callback is made on
+// the thread that called Extract. Ownership: reference-counted, created with a count of 0; holds
+// the opened stream until Close or destruction.
+class ZipHandler : public orvmodule::HandlerBase {
+ public:
+  HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
+                                 IArchiveOpenCallback* /*open_callback*/) override {
+    Close();
+    if (stream == nullptr)
+      return E_INVALIDARG;
+    std::unique_ptr<InStreamSource> source;
+    HRESULT hr = InStreamSource::Create(stream, &source);
+    if (FAILED(hr))
+      return hr;
+    CentralDirectory directory;
+    hr = ReadCentralDirectory(*source, max_check_start_position, &directory);
+    if (hr != S_OK)
+      return hr;
+    source_ = std::move(source);
+    directory_ = std::move(directory);
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Close() override {
+    source_.reset();
+    directory_ = CentralDirectory();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32* num_items) override {
+    if (num_items == nullptr)
+      return E_POINTER;
+    *num_items = static_cast<UInt32>(directory_.entries.size());
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override {
+    if (value == nullptr)
+      return E_POINTER;
+    orvmodule::SetPropEmpty(value);
+    if (index >= directory_.entries.size())
+      return E_INVALIDARG;
+    const ZipEntry& entry = directory_.entries[index];
+    switch (prop_id) {
+      case kpidPath:
+        return orvmodule::SetPropBstr(value, entry.path.c_str());
+      case kpidIsDir:
+        orvmodule::SetPropBool(value, entry.is_dir);
+        break;
+      case kpidAttrib:
+        orvmodule::SetPropUi4(value, entry.attributes);
+        break;
+      case kpidMTime: {
+        uint64_t ticks = entry.utc_mtime;
+        if (entry.has_utc_mtime || FileTimeFromDosLocal(entry.dos_date, entry.dos_time, &ticks)) {
+          orvmodule::SetPropFileTime(value, ToFileTime(ticks));
+        }
+        break;
+      }
+      case kpidSize:
+        orvmodule::SetPropUi8(value, entry.uncompressed_bytes);
+        break;
+      case kpidPackSize:
+        orvmodule::SetPropUi8(value, entry.compressed_bytes);
+        break;
+      case kpidEncrypted:
+        orvmodule::SetPropBool(value, (entry.flags & kFlagEncrypted) != 0);
+        break;
+      case kpidCRC:
+        orvmodule::SetPropUi4(value, entry.crc32);
+        break;
+      default:
+        break;
+    }
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
+                                    IArchiveExtractCallback* callback) override {
+    if (!source_)
+      return E_UNEXPECTED;
+    UInt64 total_packed = 0;
+    for (const ZipEntry& entry : directory_.entries) {
+      total_packed = entry.compressed_bytes > UINT64_MAX - total_packed
+                         ? UINT64_MAX
+                         : total_packed + entry.compressed_bytes;
+    }
+    EntryExtractor extractor;
+    // One question per Extract call: the host's answer serves every encrypted entry.
+    std::optional<std::string> password;
+    PasswordProvider passwords = [&](std::string* out) {
+      if (!password) {
+        std::u16string text;
+        HRESULT hr = orvmodule::QueryPassword(callback, &text);
+        if (FAILED(hr))
+          return hr;
+        password = EncodeUtf8(text);
+      }
+      *out = *password;
+      return S_OK;
+    };
+    UInt64 packed_done = 0;
+    auto decode = [&](UInt32 index, orvmodule::ItemWriter& writer, Int32* op_result) {
+      const ZipEntry& entry = directory_.entries[index];
+      HRESULT hr =
+          extractor.Extract(*source_, directory_.offset_shift, entry, passwords, writer, op_result);
+      if (FAILED(hr))
+        return hr;
+      packed_done += std::min(entry.compressed_bytes, total_packed - packed_done);
+      return writer.ReportProgress(packed_done);
+    };
+    return orvmodule::RunExtraction(indices, num_items,
+                                    static_cast<UInt32>(directory_.entries.size()), test_mode,
+                                    callback, total_packed, decode);
+  }
+
+ private:
+  std::unique_ptr<InStreamSource> source_;
+  CentralDirectory directory_;
+};
+
+}  // namespace
+}  // namespace zip
+
+IInArchive* CreateZipHandler() {
+  return new zip::ZipHandler();
+}
