@@ -1,0 +1,268 @@
+// Tests of the directory search, attributes, folder creation, removal and _waccess on real files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "orvplatform/Win32Api.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::Utf16;
+
+std::u16string Wide(const fs::path& path) {
+  return Utf16(path.string());
+}
+
+// A folder with a file, a subfolder and links to each and to nothing.
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::WriteFileText(dir_ / "file.txt", "12345");
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink(dir_ / "file.txt", dir_ / "file-link");
+    fs::create_symlink(dir_ / "sub", dir_ / "sub-link");
+    fs::create_symlink(dir_ / "nothing", dir_ / "dangling");
+  }
+  TempDir dir_;
+};
+
+TEST_F(FileSystemTest, AttributesDescribeLinksWithoutFollowingThem) {
+  struct Case {
+    const char* name;
+    DWORD attributes;
+  };
+  const Case cases[] = {
+      {"file.txt", FILE_ATTRIBUTE_NORMAL},
+      {"sub", FILE_ATTRIBUTE_DIRECTORY},
+      {"file-link", FILE_ATTRIBUTE_REPARSE_POINT},
+      {"sub-link", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+      {"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetFileAttributesW(Wide(dir_ / c.name).c_str()), c.attributes) << c.name;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW(Wide(dir_ / c.name).c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.name;
+    EXPECT_EQ(std::u16string(data.cFileName), Utf16(c.name));
+    SetLastError(0);
+    EXPECT_FALSE(FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(find));
+  }
+}
+
+TEST_F(FileSystemTest, LiteralSearchReportsTheEntry) {
+  WIN32_FIND_DATAW data;
+  // Backslashes separate as slashes do.
+  std::u16string path = Wide(dir_.path()) + u"\\file.txt";
+  const HANDLE find = FindFirstFileW(path.c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(data.nFileSizeHigh, 0u);
+  struct stat status;
+  ASSERT_EQ(stat((dir_ / "file.txt").c_str(), &status), 0);
+  const FILETIME write_time =
+      orvplatform::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+  EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, write_time.dwLowDateTime);
+  EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, write_time.dwHighDateTime);
+  EXPECT_TRUE(FindClose(find));
+}
+
+TEST_F(FileSystemTest, FolderSearchListsDotFirstAndEveryEntry) {
+  WIN32_FIND_DATAW data;
+  const std::u16string pattern = Wide(dir_.path()) + u"\\*";
+  const HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u".");
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  std::set<std::u16string> names;
+  while (FindNextFileW(find, &data))
+    names.insert(data.cFileName);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_EQ(names, (std::set<std::u16string>{u"..", u"file.txt", u"sub", u"file-link", u"sub-link",
+                                             u"dangling"}));
+  // "folder/*" is the same search.
+  const HANDLE again = FindFirstFileW((Wide(dir_ / "sub") + u"/*").c_str(), &data);
+  ASSERT_NE(again, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u".");
+  EXPECT_TRUE(FindClose(again));
+}
+
+TEST_F(FileSystemTest, MissingNamesGiveWindowsCodes) {
+  struct Case {
+    std::u16string path;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {Wide(dir_ / "missing"), ERROR_FILE_NOT_FOUND},
+      {Wide(dir_ / "missing" / "x"), ERROR_PATH_NOT_FOUND},
+      {Wide(dir_ / "file.txt" / "x"), ERROR_PATH_NOT_FOUND},
+      {Wide(dir_ / "missing") + u"\\*", ERROR_PATH_NOT_FOUND},
+      {u"", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    WIN32_FIND_DATAW data;
+    SetLastError(0);
+    EXPECT_EQ(FindFirstFileW(c.path.c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error) << testsupport::Utf8(c.path);
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(c.path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), c.error) << testsupport::Utf8(c.path);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(FileSystemTest, UnpairedSurrogateSurvivesTheTripToANameAndBack) {
+  const std::u16string name = u"x\xD800y";
+  const std::u16string path = Wide(dir_.path()) + u"/" + name;
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(file));
+  // On disk it is the WTF-8 form, apart from the name with U+FFFD in its place.
+  EXPECT_TRUE(fs::exists(dir_ / "x\xED\xA0\x80y"));
+  EXPECT_FALSE(fs::exists(dir_ / "x\xEF\xBF\xBDy"));
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(path.c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), name);
+  EXPECT_TRUE(FindClose(find));
+  // Bytes that are no UTF-8 at all come back as U+FFFD.
+  testsupport::WriteFileText(dir_ / "bad\xFF", "");
+  const HANDLE bad = FindFirstFileW((Wide(dir_.path()) + u"/bad").c_str(), &data);
+  EXPECT_EQ(bad, INVALID_HANDLE_VALUE);
+  const HANDLE all = FindFirstFileW((Wide(dir_.path()) + u"/*").c_str(), &data);
+  ASSERT_NE(all, INVALID_HANDLE_VALUE);
+  std::set<std::u16string> names;
+  while (FindNextFileW(all, &data))
+    names.insert(data.cFileName);
+  EXPECT_TRUE(FindClose(all));
+  EXPECT_TRUE(names.count(u"bad\uFFFD"));
+  EXPECT_TRUE(names.count(name));
+}
+
+TEST_F(FileSystemTest, ReadOnlyMapsToTheWriteBits) {
+  const std::u16string path = Wide(dir_ / "file.txt");
+  ASSERT_TRUE(fs::exists(dir_ / "file.txt"));
+  chmod((dir_ / "file.txt").c_str(), 0664);
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(fs::status(dir_ / "file.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_READONLY);
+  // Windows refuses to delete a read-only file.
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(fs::status(dir_ / "file.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_NORMAL);
+  // A link keeps its target's mode as it was.
+  ASSERT_TRUE(SetFileAttributesW(Wide(dir_ / "file-link").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_NORMAL);
+  SetLastError(0);
+  EXPECT_FALSE(SetFileAttributesW(Wide(dir_ / "missing").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileSystemTest, CreateDirectoryGivesWindowsCodes) {
+  const mode_t old_mask = umask(022);
+  EXPECT_TRUE(CreateDirectoryW(Wide(dir_ / "new").c_str(), nullptr));
+  umask(old_mask);
+  struct stat status;
+  ASSERT_EQ(stat((dir_ / "new").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u);
+  struct Case {
+    const char* name;
+    DWORD error;
+  };
+  const Case cases[] = {{"new", ERROR_ALREADY_EXISTS},
+                        {"file.txt", ERROR_ALREADY_EXISTS},
+                        {"missing/x", ERROR_PATH_NOT_FOUND},
+                        {"file.txt/x", ERROR_PATH_NOT_FOUND}};
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(CreateDirectoryW(Wide(dir_ / c.name).c_str(), nullptr)) << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+}
+
+TEST_F(FileSystemTest, DeleteFileRemovesFilesAndLinksOnly) {
+  EXPECT_TRUE(DeleteFileW(Wide(dir_ / "file-link").c_str()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "file-link")));
+  EXPECT_TRUE(fs::exists(dir_ / "file.txt"));
+  EXPECT_TRUE(DeleteFileW(Wide(dir_ / "sub-link").c_str()));
+  EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
+  EXPECT_TRUE(DeleteFileW(Wide(dir_ / "dangling").c_str()));
+  EXPECT_TRUE(DeleteFileW(Wide(dir_ / "file.txt").c_str()));
+  EXPECT_FALSE(fs::exists(dir_ / "file.txt"));
+  struct Case {
+    const char* name;
+    DWORD error;
+  };
+  const Case cases[] = {{"sub", ERROR_ACCESS_DENIED},
+                        {"file.txt", ERROR_FILE_NOT_FOUND},
+                        {"missing/x", ERROR_PATH_NOT_FOUND}};
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(Wide(dir_ / c.name).c_str())) << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
+}
+
+TEST_F(FileSystemTest, RefusalsWithoutPermissionAreAccessDenied) {
+  fs::create_directory(dir_ / "locked");
+  testsupport::WriteFileText(dir_ / "locked" / "inside", "x");
+  fs::permissions(dir_.path(), fs::perms::all);
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  const std::u16string inside = Wide(dir_ / "locked" / "inside");
+  const std::u16string new_folder = Wide(dir_ / "locked" / "new");
+  const int result = testsupport::RunUnprivileged([&] {
+    if (geteuid() == 0)
+      return 10;  // Not refused: the case would prove nothing.
+    if (CreateDirectoryW(new_folder.c_str(), nullptr))
+      return 1;
+    if (GetLastError() != ERROR_ACCESS_DENIED)
+      return 2;
+    if (DeleteFileW(inside.c_str()))
+      return 3;
+    if (GetLastError() != ERROR_ACCESS_DENIED)
+      return 4;
+    if (_waccess(inside.c_str(), 2) != -1 || errno != EACCES)
+      return 5;
+    if (_waccess(inside.c_str(), 4) != 0)
+      return 6;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(FileSystemTest, WideAccess) {
+  EXPECT_EQ(_waccess(Wide(dir_ / "file.txt").c_str(), 0), 0);
+  EXPECT_EQ(_waccess(Wide(dir_ / "sub").c_str(), 6), 0);
+  errno = 0;
+  EXPECT_EQ(_waccess(Wide(dir_ / "missing").c_str(), 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_EQ(_waccess(Wide(dir_ / "file.txt").c_str(), 1), -1);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+}  // namespace

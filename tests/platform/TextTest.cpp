@@ -1,0 +1,186 @@
+// Tests of WideCharToMultiByte, MultiByteToWideChar and CharUpperW in real locales.
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <string>
+
+#include "orvplatform/Win32Api.h"
+
+namespace {
+
+// Switches the thread to a locale for the scope, as a program's setlocale would.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name)
+      : locale_(newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0))),
+        previous_(locale_ == static_cast<locale_t>(0) ? static_cast<locale_t>(0)
+                                                      : uselocale(locale_)) {}
+  ~ScopedLocale() {
+    if (locale_ == static_cast<locale_t>(0))
+      return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+  bool ok() const { return locale_ != static_cast<locale_t>(0); }
+
+ private:
+  locale_t locale_;
+  locale_t previous_;
+};
+
+struct Converted {
+  int result;
+  DWORD error;
+  std::string bytes;
+  BOOL used_default;
+};
+
+// Converts `text` (all of its units) the way the library does: a size query, then the call.
+Converted ToCodePage(UINT code_page, const std::u16string& text, const char* default_char,
+                     bool want_flag) {
+  Converted out{0, 0, "", -1};
+  BOOL* flag = want_flag ? &out.used_default : nullptr;
+  SetLastError(0);
+  const int size = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, default_char, flag);
+  if (size <= 0) {
+    out.error = GetLastError();
+    return out;
+  }
+  out.bytes.resize(static_cast<size_t>(size));
+  out.result = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                   out.bytes.data(), size, default_char, flag);
+  out.error = GetLastError();
+  return out;
+}
+
+struct ConversionCase {
+  const char* name;
+  const char* locale;
+  UINT code_page;
+  std::u16string text;
+  std::string expected;
+  BOOL used_default;  // -1 when no flag is passed
+};
+
+const ConversionCase kConversionCases[] = {
+    {"CAscii", "C", CP_OEMCP, u"plain.txt", "plain.txt", FALSE},
+    {"CNonAscii", "C", CP_OEMCP, u"a\u00E4\u20AC\U0001F600b", "a___b", TRUE},
+    {"CAcp", "C", CP_ACP, u"\u00E4x", "_x", TRUE},
+    {"CUnpairedSurrogate", "C", CP_OEMCP, u"a\xD800z", "a_z", TRUE},
+    {"Utf8LocaleOem", "C.UTF-8", CP_OEMCP, u"a\u00E4\u20AC\U0001F600",
+     "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", FALSE},
+    {"Utf8LocaleUnpaired", "C.UTF-8", CP_OEMCP,
+     u"\xDC00"
+     u"b",
+     "_b", TRUE},
+    {"Utf8CodePage", "C", CP_UTF8, u"\u00E4\U0001F600", "\xC3\xA4\xF0\x9F\x98\x80", -1},
+    {"Utf8CodePageUnpaired", "C", CP_UTF8, u"x\xD83Dy\xDE00", "x\xEF\xBF\xBDy\xEF\xBF\xBD", -1},
+};
+
+class ConversionTest : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, ConvertsAsWindows) {
+  const ConversionCase& test_case = GetParam();
+  ScopedLocale locale(test_case.locale);
+  ASSERT_TRUE(locale.ok()) << test_case.locale;
+  const bool want_flag = test_case.used_default != -1;
+  const Converted out = ToCodePage(test_case.code_page, test_case.text,
+                                   test_case.code_page == CP_UTF8 ? nullptr : "_", want_flag);
+  EXPECT_EQ(out.result, static_cast<int>(test_case.expected.size()));
+  EXPECT_EQ(out.bytes, test_case.expected);
+  if (want_flag) {
+    EXPECT_EQ(out.used_default, test_case.used_default);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionTest, testing::ValuesIn(kConversionCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TextConversionTest, RefusesBadArgumentsAndSmallBuffers) {
+  const char16_t text[] = u"abc";
+  char out[8];
+  BOOL used = FALSE;
+  struct Case {
+    UINT code_page;
+    const char16_t* wide;
+    int units;
+    char* out;
+    int out_bytes;
+    const char* default_char;
+    BOOL* used;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {CP_UTF8, text, 3, out, 8, "?", nullptr, ERROR_INVALID_PARAMETER},
+      {CP_UTF8, text, 3, out, 8, nullptr, &used, ERROR_INVALID_PARAMETER},
+      {CP_OEMCP, nullptr, 3, out, 8, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {CP_OEMCP, text, 0, out, 8, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {CP_OEMCP, text, -2, out, 8, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {CP_OEMCP, text, 3, nullptr, 8, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {CP_OEMCP, text, 3, out, -1, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {12345, text, 3, out, 8, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {CP_OEMCP, text, 3, out, 2, nullptr, nullptr, ERROR_INSUFFICIENT_BUFFER},
+      {CP_UTF8, text, -1, out, 3, nullptr, nullptr, ERROR_INSUFFICIENT_BUFFER},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(c.code_page, 0, c.wide, c.units, c.out, c.out_bytes,
+                                  c.default_char, c.used),
+              0);
+    EXPECT_EQ(GetLastError(), c.error) << c.code_page << " " << c.units << " " << c.out_bytes;
+  }
+  // -1 counts the terminator in.
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, out, 8, nullptr, nullptr), 4);
+  EXPECT_STREQ(out, "abc");
+  SetLastError(0);
+  EXPECT_EQ(
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"\xD800", 1, out, 8, nullptr, nullptr),
+      0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(TextConversionTest, MultiByteToWideChar) {
+  char16_t out[16];
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xC3\xA4\xF0\x9F\x98\x80", -1, out, 16), 5);
+  EXPECT_EQ(std::u16string(out), u"a\u00E4\U0001F600");
+  // Invalid bytes become U+FFFD.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0,
+                                "a\xFF"
+                                "b",
+                                3, out, 16),
+            3);
+  EXPECT_EQ(std::u16string(out, 3), u"a\uFFFDb");
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 3, nullptr, 0), 3);
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 3, out, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xFF", 1, out, 16), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  ScopedLocale c_locale("C");
+  EXPECT_EQ(MultiByteToWideChar(CP_OEMCP, 0, "x\xE4", 2, out, 16), 2);
+  EXPECT_EQ(std::u16string(out, 2), u"x\uFFFD");
+}
+
+TEST(CharUpperTest, MapsSingleCharactersAndTexts) {
+  const auto upper = [](char16_t c) {
+    return static_cast<char16_t>(reinterpret_cast<uintptr_t>(
+        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(c)))));
+  };
+  EXPECT_EQ(upper(u'a'), u'A');
+  EXPECT_EQ(upper(u'\u00E4'), u'\u00C4');  // ä
+  EXPECT_EQ(upper(u'\u00FF'), u'\u0178');  // ÿ
+  EXPECT_EQ(upper(u'\u03C9'), u'\u03A9');  // ω
+  EXPECT_EQ(upper(u'\u0436'), u'\u0416');  // ж
+  EXPECT_EQ(upper(u'\u00DF'), u'\u00DF');  // ß has no single upper-case character
+  EXPECT_EQ(upper(u'1'), u'1');
+  EXPECT_EQ(upper(u'\xD83D'), u'\xD83D');
+  char16_t text[] = u"\u00E4bc\u00F6\xD801\xDC28";
+  EXPECT_EQ(CharUpperW(text), text);
+  EXPECT_EQ(std::u16string(text), u"\u00C4BC\u00D6\xD801\xDC28");  // Surrogates stay.
+}
+
+}  // namespace
