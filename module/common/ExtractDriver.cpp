@@ -98,7 +98,10 @@ HRESULT QueryPassword(IArchiveExtractCallback* callback, std::u16string* passwor
     return hr;
   if (hr != S_OK)
     return E_ABORT;
-  password->assign(text ? text.get() : u"", text ? SysStringLen(text.get()) : 0);
+  // Unit by unit: WCHAR and char16_t are distinct types of the same width.
+  password->clear();
+  if (text)
+    password->assign(text.get(), text.get() + SysStringLen(text.get()));
   return S_OK;
 }
 

@@ -1,0 +1,127 @@
+// The gzip handler: one item, the decompressed content of every member in the file.
+#include "gzip/GzipHandler.h"
+
+#include "common/ExtractDriver.h"
+#include "common/FileTime.h"
+#include "common/HandlerBase.h"
+#include "common/InStreamReader.h"
+#include "common/PropVariant.h"
+#include "gzip/GzipDecoder.h"
+#include "gzip/GzipHeader.h"
+#include "interfaces/ComPtr.h"
+
+namespace orvmodule::gzip {
+
+namespace {
+
+// Enough for any header whose texts are of a usual length; a longer one streams through.
+constexpr size_t kOpenBufferSize = 64 << 10;
+
+// The item's size is not reported: ISIZE holds only the low 32 bits of a member's size and
+// says nothing of the members after it, and the true size is known only by decoding.
+//
+// Thread safety: none (one caller at a time). Holds a reference to the opened stream until
+// Close or destruction.
+class GzipHandler : public HandlerBase {
+ public:
+  HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
+                                 IArchiveOpenCallback* open_callback) override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32* num_items) override;
+  HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override;
+  HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
+                                    IArchiveExtractCallback* callback) override;
+
+ private:
+  ComPtr<IInStream> stream_;
+  UInt64 packed_size_ = 0;
+  uint32_t mtime_ = 0;
+};
+
+HRESULT GzipHandler::Open(IInStream* stream, const UInt64* /*max_check_start_position*/,
+                          IArchiveOpenCallback* /*open_callback*/) {
+  Close();
+  if (stream == nullptr)
+    return E_INVALIDARG;
+  // A gzip file starts with a member header; nothing is searched for further in. Open accepts
+  // the file only when that whole header is there and sound.
+  InStreamReader reader(stream, kOpenBufferSize);
+  HRESULT hr = reader.SeekTo(0);
+  if (FAILED(hr))
+    return hr;
+  GzipHeader header;
+  HeaderStatus status = HeaderStatus::kOk;
+  hr = ReadGzipHeader(reader, &header, &status);
+  if (FAILED(hr))
+    return hr;
+  if (status != HeaderStatus::kOk)
+    return S_FALSE;
+  UInt64 packed_size = 0;
+  hr = reader.GetStreamSize(&packed_size);
+  if (FAILED(hr))
+    return hr;
+  stream_ = ComPtr<IInStream>(stream);
+  packed_size_ = packed_size;
+  mtime_ = header.mtime;
+  return S_OK;
+}
+
+HRESULT GzipHandler::Close() {
+  stream_.Reset();
+  packed_size_ = 0;
+  mtime_ = 0;
+  return S_OK;
+}
+
+HRESULT GzipHandler::GetNumberOfItems(UInt32* num_items) {
+  if (num_items == nullptr)
+    return E_POINTER;
+  *num_items = stream_ ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT GzipHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) {
+  if (value == nullptr)
+    return E_POINTER;
+  SetPropEmpty(value);
+  if (!stream_ || index != 0)
+    return E_INVALIDARG;
+  switch (prop_id) {
+    case kpidIsDir:
+      SetPropBool(value, false);
+      break;
+    case kpidPackSize:
+      SetPropUi8(value, packed_size_);
+      break;
+    case kpidMTime:
+      // MTIME 0 means that the header has no time.
+      if (mtime_ != 0)
+        SetPropFileTime(value, FileTimeFromUnix(mtime_));
+      break;
+    default:
+      // No path (the stored name is the file's own, not a path to extract to), no size.
+      break;
+  }
+  return S_OK;
+}
+
+HRESULT GzipHandler::Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
+                             IArchiveExtractCallback* callback) {
+  const UInt32 item_count = stream_ ? 1 : 0;
+  return RunExtraction(indices, num_items, item_count, test_mode, callback, packed_size_,
+                       [this](UInt32, ItemWriter& writer, Int32* op_result) {
+                         InStreamReader reader(stream_.Get());
+                         HRESULT hr = reader.SeekTo(0);
+                         if (FAILED(hr))
+                           return hr;
+                         return DecodeGzipFile(reader, writer, op_result);
+                       });
+}
+
+}  // namespace
+
+}  // namespace orvmodule::gzip
+
+IInArchive* CreateGzipHandler() {
+  return new orvmodule::gzip::GzipHandler;
+}

@@ -1,0 +1,10 @@
+// The gzip handler's factory, for CreateObject.
+#ifndef MODULE_GZIP_GZIPHANDLER_H_
+#define MODULE_GZIP_GZIPHANDLER_H_
+
+#include "interfaces/ArchiveInterfaces.h"
+
+// A new gzip handler with a reference count of 0 (the caller takes the first reference).
+IInArchive* CreateGzipHandler();
+
+#endif  // MODULE_GZIP_GZIPHANDLER_H_

@@ -1,0 +1,10 @@
+// The xz handler's factory, for CreateObject.
+#ifndef MODULE_XZ_XZHANDLER_H_
+#define MODULE_XZ_XZHANDLER_H_
+
+#include "interfaces/ArchiveInterfaces.h"
+
+// A new xz handler with a reference count of 0 (the caller takes the first reference).
+IInArchive* CreateXzHandler();
+
+#endif  // MODULE_XZ_XZHANDLER_H_
