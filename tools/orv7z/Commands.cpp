@@ -1,0 +1,55 @@
+// The table of orv7z's commands, the usage text and shared argument helpers.
+#include "orv7z/Commands.h"
+
+#include <cstdio>
+#include <string>
+
+namespace orv7z {
+namespace {
+
+const Command kCommands[] = {
+    {"memory", "xz|gzip ARCHIVE [OUTPUT|-]",
+     "Reads ARCHIVE into memory, decompresses it with UncompressUsing7ZToBuffer and writes the\n"
+     "      data to OUTPUT, or to standard output when OUTPUT is - or not given.",
+     2, 3, RunMemoryCommand},
+};
+
+}  // namespace
+
+std::span<const Command> AllCommands() {
+  return kCommands;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: orv7z COMMAND ARGUMENTS...\n"
+      "Decompresses archives through the Orv7ZipIntf library, which loads the archive\n"
+      "library 7z.dll at each call.\n\nCommands:\n";
+  for (const Command& command : kCommands) {
+    text += std::string("  orv7z ") + command.name + " " + command.arguments + "\n      " +
+            command.description + "\n";
+  }
+  text +=
+      "  orv7z --help\n      Shows this text.\n\n"
+      "The library prints its own error messages on standard output, without a line end.\n\n"
+      "Exit status: 0 success; 1 the library reported a failed run; 2 a usage error, or an\n"
+      "input or output file that cannot be read or written.\n";
+  return text;
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "orv7z: %s\nTry 'orv7z --help'.\n", message.c_str());
+  return kExitUsageError;
+}
+
+int FormatValue(const std::string& name) {
+  if (name == "xz")
+    return 1;
+  if (name == "zip")
+    return 2;
+  if (name == "gzip")
+    return 3;
+  return 0;
+}
+
+}  // namespace orv7z
