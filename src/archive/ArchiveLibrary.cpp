@@ -1,6 +1,8 @@
 // ArchiveLibrary: loading, unloading and the CreateObject lookup.
 #include "archive/ArchiveLibrary.h"
 
+#include "archive/ModuleSearch.h"
+
 ArchiveLibrary::~ArchiveLibrary() {
   Unload();
 }
@@ -8,7 +10,7 @@ ArchiveLibrary::~ArchiveLibrary() {
 bool ArchiveLibrary::Load(const WCHAR* file_name) {
   if (!Unload())
     return false;
-  module_ = LoadLibraryW(file_name);
+  module_ = LoadModuleByName(file_name);
   return module_ != nullptr;
 }
 

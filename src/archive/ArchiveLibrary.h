@@ -6,7 +6,7 @@
 
 // The file name under which every run loads the archive library; the system's library search
 // order decides which file that is.
-inline constexpr WCHAR kArchiveLibraryName[] = u"7z.dll";
+inline constexpr WCHAR kArchiveLibraryName[] = OLESTR("7z.dll");
 
 // Holds the module handle of a loaded archive library, null when none is loaded. Each run makes
 // its own, empty; destroying it unloads the library.
@@ -21,8 +21,8 @@ class ArchiveLibrary {
   ArchiveLibrary& operator=(const ArchiveLibrary&) = delete;
 
   // Unloads a held library first (failing, with the handle kept, when that fails), then loads
-  // `file_name` with LoadLibraryW. True when a library is now loaded; the reason for a failure
-  // is in the thread's last error.
+  // `file_name` from the system's safe library search (LoadModuleByName). True when a library is
+  // now loaded; the reason for a failure is in the thread's last error.
   bool Load(const WCHAR* file_name);
 
   // Unloads the held library. True when none was held or FreeLibrary succeeded; on failure the
