@@ -47,7 +47,7 @@ QuorString QuorFilePath::GetDirectory() const {
     }
   }
   if (last == length)
-    return QuorString(u".");
+    return QuorString(OLESTR("."));
   // Keep the separator itself so that a root ("\x", "C:\x") stays rooted.
   return FolderOfPrefix(text, last + 1);
 }

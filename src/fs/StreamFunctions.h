@@ -4,6 +4,11 @@
 
 #include "interfaces/SystemApi.h"
 
+// The types of FindFirstStreamW and FindNextStreamW, which <windows.h> declares as functions only.
+typedef HANDLE(WINAPI* FindFirstStreamWFunc)(LPCWSTR file_name, STREAM_INFO_LEVELS level,
+                                             LPVOID find_stream_data, DWORD flags);
+typedef BOOL(WINAPI* FindNextStreamWFunc)(HANDLE find_stream, LPVOID find_stream_data);
+
 // FindFirstStreamW and FindNextStreamW as the system provides them; either may be null when the
 // system lacks it.
 struct StreamFunctions {

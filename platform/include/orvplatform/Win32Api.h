@@ -71,6 +71,8 @@ typedef uintptr_t UINT_PTR;
 typedef char CHAR;
 typedef char16_t WCHAR;
 typedef WCHAR OLECHAR;
+// A wide literal of OLECHAR (WCHAR) units, as <windows.h> has it: OLESTR("7z.dll").
+#define OLESTR(str) u##str
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef const WCHAR* LPCWCH;
