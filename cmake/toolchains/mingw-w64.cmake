@@ -40,3 +40,8 @@ find_program(ORV_WINE_PROGRAM NAMES wine wine64)
 if(ORV_WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORV_WINE_PROGRAM})
 endif()
+
+# pkg-config reports the Windows libraries, never the host's.
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${ORV_WINDOWS_DEPS_PREFIX}/lib/pkgconfig:/usr/${ORV_MINGW_TRIPLE}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")

@@ -107,6 +107,8 @@ if ! is_built liblzma "$src"; then
     CC=$triple-gcc-posix >configure.log 2>&1 &&
     make -j"$jobs" >make.log 2>&1 && make install >install.log 2>&1) ||
     { tail -n 30 "$b"/*.log; exit 1; }
+  # lzma.h declares its functions as DLL imports unless told that the library is static.
+  sed -i 's/^Cflags: .*/& -DLZMA_API_STATIC/' "$prefix/lib/pkgconfig/liblzma.pc"
   mark_built liblzma "$src"
 fi
 
@@ -125,6 +127,18 @@ if ! is_built isal "$src"; then
     "$prefix/include/isa-l/"
   cp "$b/isa-l.h" "$prefix/include/"
   cp "$b/bin/isa-l.a" "$prefix/lib/libisal.a"
+  mkdir -p "$prefix/lib/pkgconfig"
+  cat >"$prefix/lib/pkgconfig/libisal.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libisal
+Description: Intel(R) Intelligent Storage Acceleration Library
+Version: $(basename "$(dirname "$src")" | sed 's/^libisal-//; s/-[^-]*$//')
+Libs: -L\${libdir} -lisal
+Cflags: -I\${includedir}
+PC
   mark_built isal "$src"
 fi
 
