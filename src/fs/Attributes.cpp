@@ -14,8 +14,12 @@ uint32_t QueryAttributes(const WCHAR* path) {
   return GetFileAttributesW(path != nullptr ? path : kEmpty);
 }
 
-bool ApplyAttributes(const WCHAR* path, uint32_t attributes) {
-  if ((attributes & kTopBits) != 0)
-    attributes &= kAttributeBits;
-  return SetFileAttributesW(path != nullptr ? path : kEmpty, attributes) != FALSE;
+uint32_t AttributesToApply(uint32_t reported_attributes) {
+  return (reported_attributes & kTopBits) != 0 ? reported_attributes & kAttributeBits
+                                               : reported_attributes;
+}
+
+bool ApplyAttributes(const WCHAR* path, uint32_t reported_attributes) {
+  return SetFileAttributesW(path != nullptr ? path : kEmpty,
+                            AttributesToApply(reported_attributes)) != FALSE;
 }

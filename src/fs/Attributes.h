@@ -10,10 +10,14 @@
 // reason is then in the thread's last error). A null path is the empty path.
 uint32_t QueryAttributes(const WCHAR* path);
 
-// Gives the file or folder the attribute bits `attributes`. A value with any of the four top
-// bits set carries more than attribute bits (archivers put a Unix mode there), so only its low
-// 14 bits are applied; any other value is passed on whole. Returns whether the system accepted
-// the bits, with the reason in the thread's last error when it did not.
-bool ApplyAttributes(const WCHAR* path, uint32_t attributes);
+// The bits that ApplyAttributes hands to the system for a reported value. A value with any of
+// the four top bits set carries more than attribute bits (archivers put a Unix mode in the high
+// half), so only its low 14 bits are kept; any other value is passed on whole.
+uint32_t AttributesToApply(uint32_t reported_attributes);
+
+// Gives the file or folder the bits AttributesToApply(`reported_attributes`). Returns whether
+// the system accepted them, with the reason in the thread's last error when it did not. A null
+// path is the empty path.
+bool ApplyAttributes(const WCHAR* path, uint32_t reported_attributes);
 
 #endif  // SRC_FS_ATTRIBUTES_H_

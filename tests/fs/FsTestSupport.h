@@ -1,0 +1,55 @@
+// Helpers for the file system tests: wide paths of real files, and a working directory switched
+// for one test.
+#ifndef TESTS_FS_FSTESTSUPPORT_H_
+#define TESTS_FS_FSTESTSUPPORT_H_
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace fstest {
+
+// The UTF-16 form of a POSIX path.
+inline std::u16string Wide(const std::filesystem::path& path) {
+  return testsupport::Utf16(path.string());
+}
+
+inline bool IsFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
+inline bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+inline unsigned Mode(const std::filesystem::path& path) {
+  struct stat status = {};
+  if (lstat(path.c_str(), &status) != 0)
+    return 0;
+  return status.st_mode & 07777;
+}
+
+// Makes `folder` the working directory until destruction, which restores the previous one.
+class ScopedWorkingDirectory {
+ public:
+  explicit ScopedWorkingDirectory(const std::filesystem::path& folder)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedWorkingDirectory() { std::filesystem::current_path(saved_); }
+  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+}  // namespace fstest
+
+#endif  // TESTS_FS_FSTESTSUPPORT_H_
