@@ -240,6 +240,11 @@ enum VARENUM : VARTYPE {
   VT_FILETIME = 64,
 };
 
+struct BLOB {
+  ULONG cbSize;
+  BYTE* pBlobData;
+};
+
 // The system's tagged value record, with the Windows x64 layout (24 bytes).
 struct PROPVARIANT {
   VARTYPE vt;
@@ -264,10 +269,7 @@ struct PROPVARIANT {
     FILETIME filetime;
     BSTR bstrVal;
     struct IUnknown* punkVal;
-    struct {
-      ULONG cbSize;
-      BYTE* pBlobData;
-    } blob;
+    BLOB blob;
   };
 };
 static_assert(sizeof(PROPVARIANT) == 24, "PROPVARIANT has the Windows x64 layout");
