@@ -38,6 +38,18 @@ extern "C" HMODULE LoadLibraryW(LPCWSTR file_name) {
   // name without a slash; a name with one is a path.
   const std::string name = orvplatform::PosixPath(file_name);
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr && name.find('/') == std::string::npos) {
+    // Under a sanitizer runtime that intercepts dlopen, the loader sees the runtime as the
+    // caller and skips this library's RUNPATH; look beside this library explicitly then.
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info) != 0 && info.dli_fname != nullptr) {
+      const std::string own = info.dli_fname;
+      const size_t slash = own.rfind('/');
+      if (slash != std::string::npos) {
+        handle = dlopen((own.substr(0, slash + 1) + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+      }
+    }
+  }
   if (handle == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
