@@ -68,6 +68,20 @@ class ExtractCallback final : public ComObject<IArchiveExtractCallback, ICryptoG
   // True once SetOperationResult has reported a result other than 0 for some item.
   bool ItemFailed() const { return item_failed_; }
 
+  // File mode: the text put in front of every item path, `directory` (null is empty) with a
+  // backslash appended unless it is empty or ends in a separator already.
+  void SetOutputDirectory(const WCHAR* directory);
+  const WideString& OutputDirectory() const { return output_directory_; }
+  // File mode: the current item as GetStream last read it.
+  const WideString& ItemPath() const { return item_path_; }
+  const WideString& DiskPath() const { return disk_path_; }
+  UInt32 Attributes() const { return attributes_; }
+  bool AttributesDefined() const { return attributes_defined_; }
+  bool IsDirectory() const { return is_directory_; }
+  const FILETIME& ModificationTime() const { return modification_time_; }
+  bool ModificationTimeDefined() const { return modification_time_defined_; }
+  FileOutputStream* FileStream() const { return file_stream_.Get(); }
+
  private:
   ~ExtractCallback() override = default;
 
@@ -96,6 +110,8 @@ class ExtractCallback final : public ComObject<IArchiveExtractCallback, ICryptoG
   ComPtr<FileOutputStream> file_stream_;
   ComPtr<MemoryOutputStream> memory_stream_;
   bool item_failed_ = false;
+  // File mode: the last parent folder found free of links (ItemPathConfinement.h).
+  WideString verified_parent_;
 };
 
 #endif  // SRC_ARCHIVE_EXTRACTCALLBACK_H_

@@ -1,0 +1,31 @@
+// The exported file and folder entry points.
+#include "Orv7ZipIntf.h"
+#include "archive/ArchiveLibrary.h"
+#include "entry/FileRun.h"
+#include "fs/DirectoryChain.h"
+
+namespace Orv7ZiplibIntf {
+
+int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type, WCHAR* outputFilePath) {
+  const GUID* class_id = HandlerClassIdFor(type);
+  if (class_id == nullptr)
+    return 0;
+  return RunToFiles(archivePath, *class_id, outputFilePath, /*folder_path=*/nullptr);
+}
+
+int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type, WCHAR* folderPath) {
+  if (folderPath == nullptr)
+    return 0;
+  // Nothing can be extracted into a folder that is not there and cannot be made.
+  if (_waccess(folderPath, 0) != 0 && !CreateDirectoryChain(folderPath))
+    return 1;
+  if (type != CompressionTypeZip)
+    return 0;
+  return RunToFiles(archivePath, kClsidZipHandler, /*output_file_path=*/nullptr, folderPath);
+}
+
+}  // namespace Orv7ZiplibIntf
+
+int UncompressXZ(const WCHAR* archivePath, WCHAR* outputFilePath) {
+  return RunToFiles(archivePath, kClsidXzHandler, outputFilePath, /*folder_path=*/nullptr);
+}

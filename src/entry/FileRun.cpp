@@ -1,0 +1,100 @@
+// The file run: load, open, switch to the output folder, extract to disk, release, unload.
+#include "entry/FileRun.h"
+
+#include <vector>
+
+#include "archive/ArchiveLibrary.h"
+#include "archive/DefaultOutputName.h"
+#include "archive/ExtractCallback.h"
+#include "archive/OpenCallback.h"
+#include "entry/MemoryRun.h"
+#include "fs/DirectoryChain.h"
+#include "interfaces/ComPtr.h"
+#include "quorbase/QuorCurrentWorkingDirectory.h"
+#include "quorbase/QuorFilePath.h"
+#include "quorbase/QuorString.h"
+#include "streams/FileInputStream.h"
+#include "text/WideString.h"
+
+namespace {
+
+// `path` made absolute against the current working directory, or false.
+bool ResolveFullPath(const WCHAR* path, WideString* full) {
+  const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+  if (needed == 0)
+    return false;
+  std::vector<WCHAR> buffer(needed);
+  const DWORD written = GetFullPathNameW(path, needed, buffer.data(), nullptr);
+  if (written == 0 || written >= needed)
+    return false;
+  full->AssignRange(buffer.data(), written);
+  return true;
+}
+
+// The output file's path as a QuorFilePath; the string it is made from goes at once.
+QuorFilePath OutputFilePath(const WCHAR* output_file_path) {
+  QuorString text(output_file_path);
+  return QuorFilePath(text, /*is_folder=*/false);
+}
+
+}  // namespace
+
+int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* output_file_path,
+               const WCHAR* folder_path) {
+  // Declared in the reverse of their release order: every way out restores the working
+  // directory, releases the extract callback, the input stream and the handler, and unloads the
+  // library last.
+  ArchiveLibrary library;
+  if (!library.Load(kArchiveLibraryName))
+    return 1;
+  CreateObjectFunc create_object = library.GetCreateObject();
+  if (create_object == nullptr)
+    return 1;
+
+  ComPtr<IInArchive> handler;
+  if (create_object(&class_id, &kIidInArchive, handler.PutVoid()) != S_OK)
+    return 1;
+
+  ComPtr<FileInputStream> input(new FileInputStream());
+  if (archive_path == nullptr || !input->File().OpenForReading(archive_path))
+    return 1;
+
+  {
+    ComPtr<OpenCallback> open_callback(new OpenCallback());
+    if (handler->Open(input.Get(), &kMaxCheckStartPosition, open_callback.Get()) != S_OK) {
+      return 1;
+    }
+  }
+
+  // Resolved once, here: the working directory changes below, and the output must land where
+  // the host named it.
+  WideString output_full_path;
+  const bool has_output = output_file_path != nullptr;
+  if (has_output && !ResolveFullPath(output_file_path, &output_full_path))
+    return 1;
+  const ScopedDefaultOutputName default_name(has_output ? output_full_path.data() : nullptr);
+
+  ComPtr<ExtractCallback> extract_callback(new ExtractCallback());
+  extract_callback->SetArchiveHandler(handler.Get());
+  extract_callback->SetOutputDirectory(folder_path);
+
+  QuorCurrentWorkingDirectory working_directory;
+  const QuorFilePath output_path = OutputFilePath(has_output ? output_full_path.data() : nullptr);
+  bool in_output_folder;
+  {
+    const QuorString directory = output_path.GetDirectory();
+    // Items with a path land under the output file's folder, so it must exist first.
+    if (has_output)
+      CreateDirectoryChain(directory.Text());
+    in_output_folder = working_directory.ChangeWorkingDirectory(directory).Succeeded();
+  }
+  // Without the output folder as working directory, items with a path would land under the
+  // host's own working directory.
+  if (folder_path == nullptr && !in_output_folder)
+    return 1;
+
+  const HRESULT extract_result = handler->Extract(/*indices=*/nullptr, /*numItems=*/0xFFFFFFFF,
+                                                  /*testMode=*/0, extract_callback.Get());
+  // An item reported as failed fails the run; its message has been printed already.
+  return extract_result == S_OK && !extract_callback->ItemFailed() ? 0 : 1;
+}
