@@ -121,21 +121,19 @@ TEST(MemoryRunTest, InputThatIsNotOfTheFormatIsNotOpened) {
   }
 }
 
-// A damaged or truncated archive fails the run with a message: either it is not opened, or its
-// item is reported as failed (and out is set), or Extract fails.
-void ExpectFailure(const std::vector<uint8_t>& archive, int type, const std::string& what) {
+// A damaged or truncated archive is opened, and its item is reported as failed: the run fails
+// although Extract itself succeeds, and the host still gets the block.
+void ExpectItemFailure(const std::vector<uint8_t>& archive, int type, const std::string& what,
+                       const std::string& expected_message) {
   const RunOutcome outcome = RunBuffer(archive, type);
   EXPECT_EQ(outcome.result, 1) << what;
-  const std::string& printed = outcome.printed;
-  if (printed == "Error: Can not open file as archive") {
-    EXPECT_TRUE(outcome.out_untouched) << what;
-    return;
+  EXPECT_FALSE(outcome.out_untouched) << what;
+  if (expected_message.empty()) {
+    EXPECT_EQ(outcome.printed.rfind("  :  Error : ", 0), 0u) << what << ": " << outcome.printed;
+    EXPECT_EQ(outcome.printed.find("Extract Error"), std::string::npos) << what;
+  } else {
+    EXPECT_EQ(outcome.printed, expected_message) << what;
   }
-  EXPECT_FALSE(outcome.out_untouched) << what << ": " << printed;
-  const bool item_failed = printed.rfind("  :  Error : ", 0) == 0;
-  const bool extract_failed =
-      printed.size() >= 20 && printed.compare(printed.size() - 20, 20, "Error: Extract Error") == 0;
-  EXPECT_TRUE(item_failed || extract_failed) << what << ": " << printed;
 }
 
 TEST(MemoryRunTest, DamagedAndTruncatedArchivesFail) {
@@ -143,14 +141,15 @@ TEST(MemoryRunTest, DamagedAndTruncatedArchivesFail) {
   for (const Format& format : kFormats) {
     const std::vector<uint8_t> archive = Compress(format, data);
     for (size_t keep : {archive.size() / 2, archive.size() - 1, size_t{20}}) {
-      ExpectFailure(std::vector<uint8_t>(archive.begin(), archive.begin() + keep), format.type,
-                    std::string(format.name) + " truncated to " + std::to_string(keep));
+      ExpectItemFailure(std::vector<uint8_t>(archive.begin(), archive.begin() + keep), format.type,
+                        std::string(format.name) + " truncated to " + std::to_string(keep),
+                        "  :  Error : Unexpected end of data");
     }
     for (size_t at : {archive.size() / 2, archive.size() - 5}) {
       std::vector<uint8_t> damaged = archive;
       damaged[at] ^= 0x55;
-      ExpectFailure(damaged, format.type,
-                    std::string(format.name) + " damaged at " + std::to_string(at));
+      ExpectItemFailure(damaged, format.type,
+                        std::string(format.name) + " damaged at " + std::to_string(at), "");
     }
   }
 }
