@@ -1,0 +1,78 @@
+// Tests of the attribute query and ApplyAttributes, with values that carry a Unix mode.
+#include "fs/Attributes.h"
+
+#include <gtest/gtest.h>
+
+#include "fs/FsTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using fstest::Wide;
+
+TEST(AttributesTest, BitsToApply) {
+  struct Case {
+    uint32_t reported;
+    uint32_t applied;
+  } cases[] = {
+      {0x20, 0x20},
+      {0x21, 0x21},
+      {0xF0000021, 0x21},
+      {0x10000000, 0},
+      {0x81A40020, 0x20},  // a Unix mode (0100644) in the high half
+      {0x41ED8010, 0x10},  // 040755 with the flag 0x8000: only the low 14 bits
+      {0x0FFFFFFF, 0x0FFFFFFF},
+      {0x00004000, 0x00004000},
+      {0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AttributesToApply(c.reported), c.applied) << c.reported;
+}
+
+TEST(AttributesTest, ApplyAndQueryOnARealFile) {
+  testsupport::TempDir dir;
+  const std::u16string file = Wide(dir / "file");
+  testsupport::WriteFileText(dir / "file", "x");
+  EXPECT_EQ(QueryAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+
+  struct Step {
+    uint32_t reported;
+    bool read_only;
+  } steps[] = {{0xF0000021, true},  {0x20, false},      {0x0FFFFFFF, true},
+               {0x10000000, false}, {0x81240001, true}, {0x81A40020, false}};
+  for (const Step& s : steps) {
+    EXPECT_TRUE(ApplyAttributes(file.c_str(), s.reported)) << s.reported;
+    const uint32_t now = QueryAttributes(file.c_str());
+    EXPECT_EQ((now & FILE_ATTRIBUTE_READONLY) != 0, s.read_only) << s.reported;
+    EXPECT_EQ(now & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  }
+  EXPECT_NE(QueryAttributes(Wide(dir.path()).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST(AttributesTest, MissingPath) {
+  testsupport::TempDir dir;
+  const std::u16string missing = Wide(dir / "missing");
+  EXPECT_EQ(QueryAttributes(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(ApplyAttributes(missing.c_str(), 0x20));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(QueryAttributes(nullptr), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(ApplyAttributes(nullptr, 0));
+}
+
+// Another owner's file: the system refuses the bits.
+TEST(AttributesTest, RefusedBits) {
+  testsupport::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  testsupport::WriteFileText(dir / "roots", "x");
+  const std::u16string file = Wide(dir / "roots");
+  const int status = testsupport::RunUnprivileged([&] {
+    if (ApplyAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY))
+      return 1;
+    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(QueryAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+}  // namespace

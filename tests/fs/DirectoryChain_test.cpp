@@ -1,0 +1,188 @@
+// Tests of CreateDirectoryChain on real folders: missing parents, slashes, files and links in
+// the way, refused levels, relative chains, roots and shares.
+#include "fs/DirectoryChain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fs/FsTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using fstest::Exists;
+using fstest::IsFolder;
+using fstest::Wide;
+
+class DirectoryChainTest : public ::testing::Test {
+ protected:
+  std::u16string PathOf(const std::string& relative) const {
+    return Wide(dir_.path()) + u"/" + testsupport::Utf16(relative);
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(DirectoryChainTest, ExistingFolder) {
+  std::filesystem::create_directory(dir_ / "out");
+  EXPECT_TRUE(CreateDirectoryChain(PathOf("out").c_str()));
+  EXPECT_TRUE(CreateDirectoryChain(PathOf("out/").c_str()));
+  EXPECT_TRUE(CreateDirectoryChain(Wide(dir_.path()).c_str()));
+}
+
+TEST_F(DirectoryChainTest, MakesEveryMissingLevel) {
+  struct Case {
+    const char* path;  // under the TempDir, as passed
+    const char* made;  // the deepest folder expected afterwards
+  } cases[] = {
+      {"out/a/b", "out/a/b"},
+      {"back\\slash\\es", "back/slash/es"},
+      {"mixed\\kinds/of\\slashes", "mixed/kinds/of/slashes"},
+      {"final/slash/", "final/slash"},
+      {"final\\back\\", "final/back"},
+      {"single", "single"},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_TRUE(CreateDirectoryChain(PathOf(c.path).c_str())) << c.path;
+    EXPECT_TRUE(IsFolder(dir_ / c.made)) << c.path;
+  }
+}
+
+TEST_F(DirectoryChainTest, FinalSlashWithTheParentPresent) {
+  std::filesystem::create_directory(dir_ / "out");
+  EXPECT_TRUE(CreateDirectoryChain(PathOf("out\\a\\b\\").c_str()));
+  EXPECT_TRUE(IsFolder(dir_ / "out/a/b"));
+}
+
+TEST_F(DirectoryChainTest, FileInTheWay) {
+  testsupport::WriteFileText(dir_ / "file", "x");
+  std::filesystem::create_directory(dir_ / "out");
+  testsupport::WriteFileText(dir_ / "out/middle", "x");
+  for (const char* path : {"file", "file/", "file/a", "file\\a\\b", "out/middle/a/b"}) {
+    EXPECT_FALSE(CreateDirectoryChain(PathOf(path).c_str())) << path;
+  }
+  EXPECT_FALSE(IsFolder(dir_ / "file"));
+  EXPECT_FALSE(IsFolder(dir_ / "out/middle"));
+  // Nothing else was made.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"), {}), 1);
+}
+
+TEST_F(DirectoryChainTest, SymbolicLinksInTheWay) {
+  std::filesystem::create_directory(dir_ / "real");
+  testsupport::WriteFileText(dir_ / "file", "x");
+  std::filesystem::create_directory_symlink(dir_ / "real", dir_ / "to-folder");
+  std::filesystem::create_symlink(dir_ / "file", dir_ / "to-file");
+  std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+
+  // A link to a folder is a folder, as a directory link is on Windows; levels below it are made
+  // in its target.
+  EXPECT_TRUE(CreateDirectoryChain(PathOf("to-folder").c_str()));
+  EXPECT_TRUE(CreateDirectoryChain(PathOf("to-folder/a/b").c_str()));
+  EXPECT_TRUE(IsFolder(dir_ / "real/a/b"));
+  // A link to a file, or to nothing, stands in the way like a file; nothing is made through it.
+  for (const char* path : {"to-file", "to-file/a", "dangling", "dangling/a/b"}) {
+    EXPECT_FALSE(CreateDirectoryChain(PathOf(path).c_str())) << path;
+  }
+  EXPECT_FALSE(Exists(dir_ / "nowhere"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "dangling"));
+}
+
+// A level in a folder without write permission cannot be made. Root is refused nothing, so the
+// chain runs in a child that has dropped its privileges.
+TEST_F(DirectoryChainTest, LevelThatCannotBeMade) {
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  std::filesystem::create_directory(dir_ / "locked");
+  std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+  const std::u16string deep = PathOf("locked/a/b");
+  const std::u16string direct = PathOf("locked/a");
+  const int status = testsupport::RunUnprivileged([&] {
+    if (CreateDirectoryChain(deep.c_str()))
+      return 1;
+    if (GetLastError() != ERROR_ACCESS_DENIED)
+      return 2;
+    if (CreateDirectoryChain(direct.c_str()))
+      return 3;
+    if (GetLastError() != ERROR_ACCESS_DENIED)
+      return 4;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(Exists(dir_ / "locked/a"));
+}
+
+// A relative chain is made under the working directory; a single name that cannot be made
+// fails.
+TEST_F(DirectoryChainTest, RelativeChain) {
+  {
+    fstest::ScopedWorkingDirectory cwd(dir_.path());
+    EXPECT_TRUE(CreateDirectoryChain(u"a\\b\\c"));
+    EXPECT_TRUE(CreateDirectoryChain(u"a/b/d/"));
+  }
+  EXPECT_TRUE(IsFolder(dir_ / "a/b/c"));
+  EXPECT_TRUE(IsFolder(dir_ / "a/b/d"));
+
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::others_read |
+                                                std::filesystem::perms::others_exec);
+  const std::filesystem::path folder = dir_.path();
+  const int status = testsupport::RunUnprivileged([&] {
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error)
+      return 5;
+    if (CreateDirectoryChain(u"x"))
+      return 1;
+    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(Exists(dir_ / "x"));
+}
+
+TEST_F(DirectoryChainTest, RepeatedSlashesAreNotCollapsed) {
+  // The walk forward reaches "twice/a/" and finds it there already: the chain fails, and the
+  // levels made before stay.
+  EXPECT_FALSE(CreateDirectoryChain(PathOf("twice/a//b").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(IsFolder(dir_ / "twice/a"));
+  EXPECT_FALSE(Exists(dir_ / "twice/a/b"));
+}
+
+TEST_F(DirectoryChainTest, RootsAreNeverMade) {
+  fstest::ScopedWorkingDirectory cwd(dir_.path());
+  // On Linux "D:" would be an ordinary relative name: the root prefix is still never made.
+  EXPECT_FALSE(CreateDirectoryChain(u"D:\\x\\y"));
+  EXPECT_FALSE(CreateDirectoryChain(u"D:\\"));
+  EXPECT_FALSE(CreateDirectoryChain(u"\\\\?\\D:\\"));
+  EXPECT_FALSE(Exists(dir_ / "D:"));
+  // A drive root that is there is a folder.
+  std::filesystem::create_directory(dir_ / "C:");
+  EXPECT_TRUE(CreateDirectoryChain(u"C:\\"));
+  EXPECT_TRUE(CreateDirectoryChain(u"C:\\out\\a"));
+  EXPECT_TRUE(IsFolder(dir_ / "C:/out/a"));
+}
+
+TEST_F(DirectoryChainTest, SlashAloneEmptyAndNull) {
+  EXPECT_TRUE(CreateDirectoryChain(u"\\"));
+  EXPECT_TRUE(CreateDirectoryChain(u"/"));
+  EXPECT_FALSE(CreateDirectoryChain(u""));
+  EXPECT_FALSE(CreateDirectoryChain(nullptr));
+}
+
+// \\tmp\<name> is the TempDir on Linux: the share part is never made, only what is below it.
+TEST_F(DirectoryChainTest, NetworkShare) {
+  const std::u16string share = u"\\\\tmp\\" + Wide(dir_.path().filename());
+  EXPECT_TRUE(CreateDirectoryChain((share + u"\\a\\b").c_str()));
+  EXPECT_TRUE(IsFolder(dir_ / "a/b"));
+  const std::filesystem::path missing = dir_.path().string() + "-missing";
+  ASSERT_FALSE(Exists(missing));
+  EXPECT_FALSE(CreateDirectoryChain((share + u"-missing\\a").c_str()));
+  EXPECT_FALSE(CreateDirectoryChain((share + u"-missing\\a\\b").c_str()));
+  EXPECT_FALSE(Exists(missing));
+}
+
+}  // namespace
