@@ -13,6 +13,7 @@
 #include "ErrorMapping.h"
 #include "FileHandles.h"
 #include "PathConversion.h"
+#include "ShareModes.h"
 #include "orvplatform/Win32Api.h"
 
 namespace orvplatform {
@@ -22,6 +23,7 @@ constexpr DWORD kGenericAll = 0x10000000u;
 constexpr DWORD kFileReadData = 0x0001u;
 constexpr DWORD kFileWriteData = 0x0002u;
 constexpr DWORD kFileAppendData = 0x0004u;
+constexpr DWORD kDelete = 0x00010000u;
 // The largest request that read() and write() carry out whole on Linux.
 constexpr size_t kMaxTransferBytes = 0x7FFFF000;
 
@@ -50,10 +52,12 @@ int OpenFile(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
-// Opens `path` as the creation disposition says; sets `existed` when OPEN_ALWAYS or
-// CREATE_ALWAYS found the file already there. Returns -1 with errno set on failure.
+// Opens `path` as the creation disposition says, without truncating: `truncate` tells whether
+// the file must be emptied once the share modes allow the open, and `existed` whether OPEN_ALWAYS
+// or CREATE_ALWAYS found the file already there. Returns -1 with errno set on failure.
 int OpenWithDisposition(const std::string& path, int access_flags, DWORD disposition, mode_t mode,
-                        bool* existed) {
+                        bool* truncate, bool* existed) {
+  *truncate = false;
   *existed = false;
   switch (disposition) {
     case CREATE_NEW:
@@ -61,7 +65,8 @@ int OpenWithDisposition(const std::string& path, int access_flags, DWORD disposi
     case OPEN_EXISTING:
       return OpenFile(path, access_flags, mode);
     case TRUNCATE_EXISTING:
-      return OpenFile(path, access_flags | O_TRUNC, mode);
+      *truncate = true;
+      return OpenFile(path, access_flags, mode);
     case CREATE_ALWAYS:
     case OPEN_ALWAYS: {
       // Creating exclusively first tells whether the name was there, as Windows reports it.
@@ -69,13 +74,26 @@ int OpenWithDisposition(const std::string& path, int access_flags, DWORD disposi
       if (fd != -1 || errno != EEXIST)
         return fd;
       *existed = true;
-      const int truncate = disposition == CREATE_ALWAYS ? O_TRUNC : 0;
-      return OpenFile(path, access_flags | O_CREAT | truncate, mode);
+      *truncate = disposition == CREATE_ALWAYS;
+      return OpenFile(path, access_flags | O_CREAT, mode);
     }
     default:
       errno = EINVAL;
       return -1;
   }
+}
+
+// The access kinds of `desired_access` that share modes govern.
+DWORD ShareAccess(DWORD desired_access) {
+  const int flags = AccessFlags(desired_access);
+  DWORD access = 0;
+  if (desired_access & (GENERIC_READ | kGenericAll | kFileReadData))
+    access |= kShareAccessRead;
+  if (flags != O_RDONLY)
+    access |= kShareAccessWrite;
+  if (desired_access & (kGenericAll | kDelete))
+    access |= kShareAccessDelete;
+  return access;
 }
 
 // A FILETIME that asks for a change: null, zero and all bits set leave the time alone.
@@ -98,22 +116,26 @@ struct timespec TimespecFromFileTime(const FILETIME* time) {
 
 using orvplatform::FdFromHandle;
 
-extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD /*share_mode*/,
+// Share modes are honoured among the opens of this process (Linux locks no file for others):
+// an open that an earlier one's share mode refuses, or whose share mode refuses an earlier
+// one's access, fails with ERROR_SHARING_VIOLATION before the file is changed.
+extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD share_mode,
                               LPSECURITY_ATTRIBUTES /*security_attributes*/,
                               DWORD creation_disposition, DWORD flags_and_attributes,
                               HANDLE /*template_file*/) {
+  const int access_flags = orvplatform::AccessFlags(desired_access);
   if (creation_disposition < CREATE_NEW || creation_disposition > TRUNCATE_EXISTING ||
-      (creation_disposition == TRUNCATE_EXISTING &&
-       orvplatform::AccessFlags(desired_access) == O_RDONLY)) {
+      (creation_disposition == TRUNCATE_EXISTING && access_flags == O_RDONLY)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
   // A new file gets the read-only attribute it asks for; the umask applies either way.
   const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  bool truncate = false;
   bool existed = false;
-  const int fd = orvplatform::OpenWithDisposition(path, orvplatform::AccessFlags(desired_access),
-                                                  creation_disposition, mode, &existed);
+  const int fd = orvplatform::OpenWithDisposition(path, access_flags, creation_disposition, mode,
+                                                  &truncate, &existed);
   if (fd == -1) {
     const int error_number = errno;
     if (error_number == EEXIST) {
@@ -123,12 +145,35 @@ extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD /*s
     }
     return INVALID_HANDLE_VALUE;
   }
-  // A folder opens for reading on Linux; Windows refuses it without backup semantics.
   struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A folder opens for reading on Linux; Windows refuses it without backup semantics.
+  if (S_ISDIR(status.st_mode)) {
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
+  }
+  {
+    orvplatform::ShareTableLock lock;
+    if (!orvplatform::RegisterOpenFile(lock, fd, status.st_dev, status.st_ino,
+                                       orvplatform::ShareAccess(desired_access), share_mode)) {
+      close(fd);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  if (truncate) {
+    // A handle without write access still empties the file, as CREATE_ALWAYS does on Windows.
+    const int result = access_flags == O_RDONLY ? ::truncate(path.c_str(), 0) : ftruncate(fd, 0);
+    if (result != 0) {
+      orvplatform::SetLastErrorFromErrno(errno);
+      orvplatform::UnregisterAndClose(fd);
+      return INVALID_HANDLE_VALUE;
+    }
   }
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return orvplatform::HandleFromFd(fd);
@@ -333,7 +378,7 @@ extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* /*creation_time*/,
 
 extern "C" BOOL CloseHandle(HANDLE object) {
   // close() is not retried on EINTR: Linux has released the descriptor by then.
-  if (close(FdFromHandle(object)) != 0 && errno != EINTR) {
+  if (orvplatform::UnregisterAndClose(FdFromHandle(object)) != 0 && errno != EINTR) {
     orvplatform::SetLastErrorFromErrno(errno);
     return FALSE;
   }

@@ -8,10 +8,12 @@
 #include "Attributes.h"
 #include "ErrorMapping.h"
 #include "PathConversion.h"
+#include "ShareModes.h"
 #include "orvplatform/Win32Api.h"
 
 // Removes a file, or a symbolic link itself (never its target). As on Windows, a folder and a
-// read-only file are refused with ERROR_ACCESS_DENIED.
+// read-only file are refused with ERROR_ACCESS_DENIED, and a file that this process holds open
+// without FILE_SHARE_DELETE with ERROR_SHARING_VIOLATION.
 extern "C" BOOL DeleteFileW(LPCWSTR file_name) {
   const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
   struct stat status;
@@ -23,6 +25,12 @@ extern "C" BOOL DeleteFileW(LPCWSTR file_name) {
       (!S_ISLNK(status.st_mode) &&
        (orvplatform::AttributesFromStatus(status) & FILE_ATTRIBUTE_READONLY))) {
     SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  orvplatform::ShareTableLock lock;
+  if (!S_ISLNK(status.st_mode) &&
+      !orvplatform::DeletionAllowed(lock, status.st_dev, status.st_ino)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
   if (unlink(path.c_str()) != 0) {

@@ -101,6 +101,54 @@ TEST_P(DispositionTest, GivesWindowsResults) {
 INSTANTIATE_TEST_SUITE_P(Cases, DispositionTest, testing::ValuesIn(kDispositionCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+HANDLE Open(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition) {
+  return CreateFileW(Utf16(path.string()).c_str(), access, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(FilesTest, ShareModesRefuseWhatTheyDoNotAllow) {
+  TempDir dir;
+  const auto path = dir / "shared";
+  testsupport::WriteFileText(path, "keep");
+  // The library's writer: others may read but not write or delete.
+  const HANDLE writer = Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  struct Case {
+    DWORD access;
+    DWORD share;
+    DWORD disposition;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, true},
+      {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, false},  // refuses the writer
+      {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, false},
+      {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, TRUNCATE_EXISTING, false},
+      {0, 0, OPEN_EXISTING, true},  // no data access: no conflict
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    const HANDLE other = Open(path, c.access, c.share, c.disposition);
+    EXPECT_EQ(other != INVALID_HANDLE_VALUE, c.succeeds) << c.access << " " << c.share;
+    if (other != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(other));
+    } else {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+  }
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(Utf16(path.string()).c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  const auto kept = testsupport::ReadFileBytes(path);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");  // Refused opens truncated nothing.
+  EXPECT_TRUE(CloseHandle(writer));
+  // Once the writer is closed, the same opens work.
+  const HANDLE reader = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(reader));
+  EXPECT_TRUE(DeleteFileW(Utf16(path.string()).c_str()));
+}
+
 TEST(FilesTest, WritesReadsSeeksAndTruncates) {
   TempDir dir;
   const auto path = dir / "data";
