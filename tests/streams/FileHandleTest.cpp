@@ -175,8 +175,8 @@ TEST(FileHandleTest, OpenWithoutPermissionIsRefused) {
   const auto path = dir / "secret";
   testsupport::WriteFileText(path, "secret");
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  std::filesystem::permissions(
-      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // No permission for anyone, so that the owner is refused too when the suite runs unprivileged.
+  std::filesystem::permissions(path, std::filesystem::perms::none);
   const std::u16string wide = WidePath(path);
   const int status = testsupport::RunUnprivileged([&] {
     if (::geteuid() == 0)
@@ -194,7 +194,7 @@ TEST(FileHandleTest, OpenWithoutPermissionIsRefused) {
     return 0;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(testsupport::ReadFileBytes(path).size(), 6u);
+  EXPECT_EQ(std::filesystem::file_size(path), 6u);
 }
 
 TEST(FileHandleTest, OpeningAgainClosesTheFirstFile) {
