@@ -4,3 +4,8 @@ if(ORV_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The fuzz build adds coverage instrumentation to every target, the archive module included.
+if(ORV_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,45 @@
+// Replays the kept failure inputs of every fuzz target (fuzz/regressions/<target>/), so that a
+// fixed finding stays fixed in the normal suite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FuzzHarnesses.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Target {
+  const char* name;
+  int (*body)(const uint8_t*, size_t);
+};
+
+class FuzzReplayTest : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzReplayTest, KeptInputsRunClean) {
+  const std::filesystem::path folder =
+      std::filesystem::path(ORV_FUZZ_REGRESSIONS) / GetParam().name;
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.')
+      continue;
+    const std::vector<uint8_t> input = testsupport::ReadFileBytes(entry.path());
+    SCOPED_TRACE(entry.path().string());
+    // The bodies abort on a broken invariant; the sanitizers stop on memory errors.
+    testsupport::CaptureStdout([&] { EXPECT_EQ(GetParam().body(input.data(), input.size()), 0); });
+    ++replayed;
+  }
+  RecordProperty("replayed", replayed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
+                         ::testing::Values(Target{"memory_entry", FuzzMemoryEntry},
+                                           Target{"zip_handler", FuzzZipHandler},
+                                           Target{"path_syntax", FuzzPathSyntax},
+                                           Target{"wide_string", FuzzWideString}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
