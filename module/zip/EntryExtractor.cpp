@@ -21,9 +21,9 @@ enum class LoopEnd { kStreamEnd, kInputEnd, kDataError, kUnsupported, kTooLong }
 EntryExtractor::EntryExtractor()
     : in_(new uint8_t[kInputBufferBytes]), out_(new uint8_t[kOutputBufferBytes]) {}
 
-HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, const ZipEntry& entry,
-                                const PasswordProvider& passwords, orvmodule::ItemWriter& writer,
-                                Int32* op_result) {
+HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint64_t data_end,
+                                const ZipEntry& entry, const PasswordProvider& passwords,
+                                orvmodule::ItemWriter& writer, Int32* op_result) {
   *op_result = kOpResultOk;
   if (entry.is_dir)
     return S_OK;
@@ -92,8 +92,10 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, const
     return S_OK;
   }
 
-  // Only what the source holds is read; a shorter source is a truncated archive.
-  uint64_t available = position < source.Size() ? source.Size() - position : 0;
+  // Only the entry's own region is read: data that would run into the directory (or past the
+  // source) belongs to a truncated archive.
+  data_end = std::min(data_end, source.Size());
+  uint64_t available = position < data_end ? data_end - position : 0;
   bool truncated = available < packed;
   uint64_t left = std::min(packed, available);
   size_t in_begin = 0;

@@ -30,11 +30,12 @@ class EntryExtractor {
   EntryExtractor();
 
   // Decodes `entry` from `source` (whose offsets are the archive's plus `offset_shift`) into
-  // `writer` and sets `*op_result`. Returns a failure only for a host error: a read of
-  // `source`, a write, or a refused password; such a failure stops Extract.
-  HRESULT Extract(ByteSource& source, uint64_t offset_shift, const ZipEntry& entry,
-                  const PasswordProvider& passwords, orvmodule::ItemWriter& writer,
-                  Int32* op_result);
+  // `writer` and sets `*op_result`. Entry data ends before `data_end` (the central directory);
+  // data that would run past it is a truncated entry. Returns a failure only for a host error:
+  // a read of `source`, a write, or a refused password; such a failure stops Extract.
+  HRESULT Extract(ByteSource& source, uint64_t offset_shift, uint64_t data_end,
+                  const ZipEntry& entry, const PasswordProvider& passwords,
+                  orvmodule::ItemWriter& writer, Int32* op_result);
 
  private:
   std::unique_ptr<uint8_t[]> in_;

@@ -130,8 +130,8 @@ class ZipHandler : public orvmodule::HandlerBase {
     UInt64 packed_done = 0;
     auto decode = [&](UInt32 index, orvmodule::ItemWriter& writer, Int32* op_result) {
       const ZipEntry& entry = directory_.entries[index];
-      HRESULT hr =
-          extractor.Extract(*source_, directory_.offset_shift, entry, passwords, writer, op_result);
+      HRESULT hr = extractor.Extract(*source_, directory_.offset_shift, directory_.directory_start,
+                                     entry, passwords, writer, op_result);
       if (FAILED(hr))
         return hr;
       packed_done += std::min(entry.compressed_bytes, total_packed - packed_done);

@@ -1,0 +1,107 @@
+// Archive making, opening and extraction helpers for the zip handler's tests.
+#include "ZipTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "module/support/PropertyReader.h"
+#include "support/TestSupport.h"
+
+namespace ziptest {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> PythonArchive(const std::string& kind, const fs::path& output,
+                                   const fs::path& input_dir) {
+  std::string command = "python3 ";
+  command.append(testsupport::ShellQuote(ORV_ZIP_FIXTURES_SCRIPT));
+  command.append(" ").append(kind);
+  command.append(" ").append(testsupport::ShellQuote(output.string()));
+  if (!input_dir.empty())
+    command.append(" ").append(testsupport::ShellQuote(input_dir.string()));
+  EXPECT_EQ(testsupport::RunCommand(command), 0) << command;
+  return testsupport::ReadFileBytes(output);
+}
+
+std::vector<uint8_t> InfoZipArchive(const fs::path& folder, const std::string& args,
+                                    const fs::path& archive) {
+  std::string command =
+      "cd " + testsupport::ShellQuote(folder.string()) + " && zip -q " + args + " >/dev/null";
+  EXPECT_EQ(testsupport::RunCommand(command), 0) << command;
+  return testsupport::ReadFileBytes(archive);
+}
+
+uint32_t OpenedArchive::ItemCount() const {
+  UInt32 count = 0;
+  EXPECT_EQ(handler->GetNumberOfItems(&count), S_OK);
+  return count;
+}
+
+OpenedArchive OpenArchive(const moduletest::LoadedModule& module, const std::vector<uint8_t>& bytes,
+                          uint32_t max_read, const UInt64* max_start) {
+  OpenedArchive opened;
+  opened.handler = module.Handler(kClsidZipHandler);
+  if (!opened.handler)
+    return opened;
+  opened.stream =
+      ComPtr<moduletest::MemoryInStream>(new moduletest::MemoryInStream(bytes, max_read));
+  ComPtr<moduletest::TrivialOpenCallback> open_callback(new moduletest::TrivialOpenCallback());
+  opened.open_result = opened.handler->Open(opened.stream.Get(), max_start, open_callback.Get());
+  return opened;
+}
+
+Extraction ExtractItems(IInArchive* handler, Int32 test_mode,
+                        const std::function<void(moduletest::RecordingExtractCallback&)>& configure,
+                        const std::vector<UInt32>& indices) {
+  Extraction extraction;
+  extraction.callback =
+      ComPtr<moduletest::RecordingExtractCallback>(new moduletest::RecordingExtractCallback());
+  if (configure)
+    configure(*extraction.callback.Get());
+  extraction.result =
+      indices.empty() ? handler->Extract(nullptr, UINT32_MAX, test_mode, extraction.callback.Get())
+                      : handler->Extract(indices.data(), static_cast<UInt32>(indices.size()),
+                                         test_mode, extraction.callback.Get());
+  return extraction;
+}
+
+std::vector<std::u16string> ItemPaths(IInArchive* handler) {
+  UInt32 count = 0;
+  EXPECT_EQ(handler->GetNumberOfItems(&count), S_OK);
+  std::vector<std::u16string> paths;
+  for (UInt32 i = 0; i < count; ++i) {
+    moduletest::PropertyValue path = moduletest::ReadProperty(handler, i, kpidPath);
+    EXPECT_EQ(path.vt, VT_BSTR);
+    paths.push_back(path.text);
+  }
+  return paths;
+}
+
+std::map<std::string, std::vector<uint8_t>> FilesUnder(const fs::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      files[fs::relative(entry.path(), folder).generic_string()] =
+          testsupport::ReadFileBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+void WriteInputTree(const fs::path& folder) {
+  fs::create_directories(folder / "sub" / "deeper");
+  fs::create_directories(folder / "empty-folder");
+  testsupport::WriteFileBytes(folder / "text.txt", testsupport::MakeTestData(300000, 1));
+  testsupport::WriteFileBytes(folder / "sub" / "random.bin",
+                              testsupport::MakeTestData(200000, 2, /*compressible=*/false));
+  testsupport::WriteFileBytes(folder / "sub" / "deeper" / "small.txt",
+                              testsupport::MakeTestData(10, 3));
+  testsupport::WriteFileBytes(folder / "empty.txt", {});
+}
+
+uint64_t TicksFromUnix(int64_t seconds) {
+  return static_cast<uint64_t>((seconds + 11644473600) * 10000000);
+}
+
+}  // namespace ziptest

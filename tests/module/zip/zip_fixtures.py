@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Makes the zip archives of the zip handler's tests with python's zipfile (and byte patches
+for what zipfile cannot write). Usage: zip_fixtures.py KIND OUTPUT [INPUT_DIR]."""
+import io
+import os
+import struct
+import sys
+import zipfile
+import zlib
+import lzma
+
+LOCAL = b'PK\x03\x04'
+CENTRAL = b'PK\x01\x02'
+
+
+def entry_offsets(data):
+    """(local header offset, central header offset) of every entry, in directory order."""
+    eocd = data.rindex(b'PK\x05\x06')
+    count, _, cd_offset = struct.unpack_from('<HII', data, eocd + 10)
+    if count == 0xFFFF or cd_offset == 0xFFFFFFFF:
+        loc = data.rindex(b'PK\x06\x07')
+        rec = struct.unpack_from('<Q', data, loc + 8)[0]
+        count, _, cd_offset = struct.unpack_from('<QQQ', data, rec + 32)
+    result, pos = [], cd_offset
+    for _ in range(count):
+        assert data[pos:pos + 4] == CENTRAL
+        n, m, k = struct.unpack_from('<HHH', data, pos + 28)
+        local = struct.unpack_from('<I', data, pos + 42)[0]
+        result.append((local, pos))
+        pos += 46 + n + m + k
+    return result
+
+
+def patch(data, index, method=None, crc=None, usize=None, flags=None):
+    """Rewrites fields of entry `index` in both its local and its central header."""
+    data = bytearray(data)
+    local, central = entry_offsets(bytes(data))[index]
+    for value, lo, co, fmt in ((method, 8, 10, '<H'), (crc, 14, 16, '<I'),
+                               (usize, 22, 24, '<I'), (flags, 6, 8, '<H')):
+        if value is not None:
+            struct.pack_into(fmt, data, local + lo, value)
+            struct.pack_into(fmt, data, central + co, value)
+    return bytes(data)
+
+
+def read_inputs(folder):
+    return [(name, open(os.path.join(folder, name), 'rb').read())
+            for name in sorted(os.listdir(folder))]
+
+
+def to_zip64(data):
+    """The same entries with every size and offset in ZIP64 extra fields and end records."""
+    src = zipfile.ZipFile(io.BytesIO(data))
+    out, centrals = io.BytesIO(), []
+    for info, (local, _) in zip(src.infolist(), entry_offsets(data)):
+        n, m = struct.unpack_from('<HH', data, local + 26)
+        raw = data[local + 30 + n + m: local + 30 + n + m + info.compress_size]
+        name = data[local + 30: local + 30 + n]
+        flags = info.flag_bits & ~0x08
+        dt = info.date_time
+        dostime = (dt[3] << 11) | (dt[4] << 5) | (dt[5] // 2)
+        dosdate = ((dt[0] - 1980) << 9) | (dt[1] << 5) | dt[2]
+        offset = out.tell()
+        extra = struct.pack('<HHQQ', 1, 16, info.file_size, info.compress_size)
+        out.write(struct.pack('<4sHHHHHIIIHH', LOCAL, 45, flags, info.compress_type, dostime,
+                              dosdate, info.CRC, 0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra)))
+        out.write(name + extra + raw)
+        cextra = struct.pack('<HHQQQ', 1, 24, info.file_size, info.compress_size, offset)
+        centrals.append(struct.pack('<4sHHHHHHIIIHHHHHII', CENTRAL, (3 << 8) | 45, 45, flags,
+                                    info.compress_type, dostime, dosdate, info.CRC, 0xFFFFFFFF,
+                                    0xFFFFFFFF, len(name), len(cextra), 0, 0, 0,
+                                    info.external_attr, 0xFFFFFFFF) + name + cextra)
+    cd_offset = out.tell()
+    for c in centrals:
+        out.write(c)
+    cd_size = out.tell() - cd_offset
+    eocd64 = out.tell()
+    count = len(centrals)
+    out.write(struct.pack('<4sQHHIIQQQQ', b'PK\x06\x06', 44, 45, 45, 0, 0, count, count,
+                          cd_size, cd_offset))
+    out.write(struct.pack('<4sIQI', b'PK\x06\x07', 0, eocd64, 1))
+    out.write(struct.pack('<4sHHHHIIH', b'PK\x05\x06', 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF,
+                          0xFFFFFFFF, 0))
+    return out.getvalue()
+
+
+def make_methods(inputs):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        for name, content in inputs:
+            for label, method in (('stored', zipfile.ZIP_STORED),
+                                  ('deflated', zipfile.ZIP_DEFLATED),
+                                  ('bzip2', zipfile.ZIP_BZIP2), ('lzma', zipfile.ZIP_LZMA)):
+                z.writestr(zipfile.ZipInfo(label + '/' + name, (2020, 5, 17, 10, 20, 30)),
+                           content, compress_type=method)
+    return buf.getvalue()
+
+
+def make_xz(inputs):
+    """Method 95: stored entries whose data is an xz stream, then relabelled."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        for name, content in inputs:
+            z.writestr('xz/' + name, lzma.compress(content, format=lzma.FORMAT_XZ))
+    data = buf.getvalue()
+    for index, (_, content) in enumerate(inputs):
+        data = patch(data, index, method=95, crc=zlib.crc32(content), usize=len(content))
+    return data
+
+
+def make_descriptors(inputs):
+    """Written to an unseekable stream, so every entry has a data descriptor (flag bit 3)."""
+    class Unseekable(io.RawIOBase):
+        def __init__(self):
+            self.chunks = []
+
+        def writable(self):
+            return True
+
+        def write(self, b):
+            self.chunks.append(bytes(b))
+            return len(b)
+
+    sink = Unseekable()
+    with zipfile.ZipFile(sink, 'w', compression=zipfile.ZIP_DEFLATED) as z:
+        for name, content in inputs:
+            with z.open(name, 'w') as f:
+                f.write(content)
+    return b''.join(sink.chunks)
+
+
+def make_force_zip64(inputs):
+    """ZIP64 local headers from zipfile's force_zip64."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', compression=zipfile.ZIP_DEFLATED) as z:
+        for name, content in inputs:
+            with z.open(name, 'w', force_zip64=True) as f:
+                f.write(content)
+    return buf.getvalue()
+
+
+def unicode_path_extra(raw_name, text, crc=None):
+    payload = struct.pack('<BI', 1, zlib.crc32(raw_name) if crc is None else crc)
+    payload += text.encode('utf-8')
+    return struct.pack('<HH', 0x7075, len(payload)) + payload
+
+
+def make_names():
+    """Names in each encoding that a reader must tell apart (see the test's table)."""
+    buf = io.BytesIO()
+    entries = []
+    with zipfile.ZipFile(buf, 'w') as z:
+        z.writestr('plain.txt', b'0')                   # ASCII
+        z.writestr('flagged-\u00e9\u4e2d.txt', b'1')    # zipfile sets the UTF-8 flag
+        z.writestr('RAWUTF8-AA.txt', b'2')              # becomes unflagged UTF-8
+        z.writestr('RAW437-A.txt', b'3')                # becomes cp437 bytes
+        info = zipfile.ZipInfo('UPATH437.txt')          # cp437 bytes with a Unicode path field
+        info.extra = unicode_path_extra(b'UPATH437.txt'.replace(b'UPATH437', b'up\x81\x82\x83ath'),
+                                        'unicode-\u00f1and\u00fa.txt')
+        z.writestr(info, b'4')
+        info = zipfile.ZipInfo('STALE437.txt')          # a Unicode path field for another name
+        info.extra = unicode_path_extra(b'other', 'stale.txt')
+        z.writestr(info, b'5')
+    data = buf.getvalue()
+    data = data.replace(b'RAWUTF8-AA', 'na\u00efve-\u00e4x'.encode('utf-8'))
+    data = data.replace(b'RAW437-A', b'RAW437-\x94')
+    data = data.replace(b'UPATH437', b'up\x81\x82\x83ath')
+    data = data.replace(b'STALE437', b'stale\x9b\x9c\x9d')
+    return data
+
+
+def make_times():
+    """An NTFS time field (exact FILETIME) and an extended timestamp (Unix seconds)."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        info = zipfile.ZipInfo('ntfs.txt', (1999, 1, 1, 0, 0, 0))
+        ntfs = struct.pack('<IHHQQQ', 0, 1, 24, 132000000001234567, 0, 0)
+        info.extra = struct.pack('<HH', 0x000A, len(ntfs)) + ntfs
+        z.writestr(info, b'n')
+        info = zipfile.ZipInfo('ut.txt', (1999, 1, 1, 0, 0, 0))
+        info.extra = struct.pack('<HHBi', 0x5455, 5, 1, 1600000000)
+        z.writestr(info, b'u')
+        z.writestr(zipfile.ZipInfo('dos.txt', (2021, 7, 4, 13, 14, 16)), b'd')
+    return buf.getvalue()
+
+
+def make_many(count):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        for i in range(count):
+            z.writestr('f%06d' % i, b'%d' % i)
+    return buf.getvalue()
+
+
+def make_truncated_entry(data):
+    """The last entry's data cut in half, the directory kept (and its offset fixed)."""
+    last_local, _ = entry_offsets(data)[-1]
+    eocd = data.rindex(b'PK\x05\x06')
+    cd_offset = struct.unpack_from('<I', data, eocd + 16)[0]
+    cut = last_local + 30 + (cd_offset - last_local - 30) // 2
+    out = bytearray(data[:cut] + data[cd_offset:])
+    struct.pack_into('<I', out, len(out) - (len(data) - eocd) + 16, cut)
+    return bytes(out)
+
+
+def main():
+    kind, output = sys.argv[1], sys.argv[2]
+    inputs = read_inputs(sys.argv[3]) if len(sys.argv) > 3 else []
+    if kind == 'methods':
+        data = make_methods(inputs)
+    elif kind == 'xz':
+        data = make_xz(inputs)
+    elif kind == 'descriptors':
+        data = make_descriptors(inputs)
+    elif kind == 'force_zip64':
+        data = make_force_zip64(inputs)
+    elif kind == 'zip64':
+        data = to_zip64(make_methods(inputs))
+    elif kind == 'names':
+        data = make_names()
+    elif kind == 'times':
+        data = make_times()
+    elif kind == 'many':
+        data = make_many(70000)
+    elif kind == 'aes':
+        data = make_methods(inputs)
+        for index in range(len(entry_offsets(data))):
+            data = patch(data, index, method=99, flags=1)
+    elif kind == 'unsupported':
+        data = make_methods(inputs)
+        for index in range(len(entry_offsets(data))):
+            data = patch(data, index, method=98)
+    elif kind == 'truncated_entry':
+        data = make_truncated_entry(open(output, 'rb').read())
+    else:
+        sys.exit('unknown kind ' + kind)
+    with open(output, 'wb') as f:
+        f.write(data)
+
+
+if __name__ == '__main__':
+    main()
