@@ -1,0 +1,82 @@
+// OpenAndExtract and the producer runner.
+#include "module/support/ArchiveRun.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace moduletest {
+
+namespace {
+constexpr UInt64 kScanLimit = 0x800000;
+}  // namespace
+
+RunOptions SmallReads(uint32_t max_read) {
+  RunOptions options;
+  options.max_read = max_read;
+  return options;
+}
+
+RunOptions TestMode() {
+  RunOptions options;
+  options.test_mode = 1;
+  return options;
+}
+
+RunOptions CallbackFailure(CallbackEvent::Kind kind, int occurrence, HRESULT error) {
+  RunOptions options;
+  options.failure = RecordingExtractCallback::Failure{kind, occurrence, error};
+  return options;
+}
+
+RunOptions WriteFailure(uint64_t after_bytes, HRESULT error) {
+  RunOptions options;
+  options.stream_options.fail_after = after_bytes;
+  options.stream_options.fail_error = error;
+  return options;
+}
+
+RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
+                         const std::vector<uint8_t>& archive, const RunOptions& options) {
+  RunResult run;
+  ComPtr<IInArchive> handler = module.Handler(class_id);
+  if (!handler)
+    return run;
+  run.stream = ComPtr<MemoryInStream>(new MemoryInStream(archive, options.max_read));
+  ComPtr<TrivialOpenCallback> open_callback(new TrivialOpenCallback);
+  run.open = handler->Open(run.stream.Get(),
+                           options.scan_limit != nullptr ? options.scan_limit : &kScanLimit,
+                           open_callback.Get());
+  run.on_caller_thread = open_callback->AllOnCallerThread();
+  if (run.open != S_OK)
+    return run;
+  EXPECT_EQ(handler->GetNumberOfItems(&run.items), S_OK);
+  run.callback = ComPtr<RecordingExtractCallback>(new RecordingExtractCallback);
+  run.callback->failure = options.failure;
+  run.callback->stream_options = options.stream_options;
+  run.extract = handler->Extract(nullptr, UINT32_MAX, options.test_mode, run.callback.Get());
+  run.results = run.callback->OperationResults();
+  run.bytes = run.callback->ItemBytes(0);
+  run.on_caller_thread = run.on_caller_thread && run.callback->AllOnCallerThread();
+  EXPECT_EQ(handler->Close(), S_OK);
+  return run;
+}
+
+std::vector<uint8_t> Produce(const std::string& command, const std::vector<uint8_t>& input) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir / "in", input);
+  const int status =
+      testsupport::RunCommand(command + " < " + testsupport::ShellQuote((dir / "in").string()) +
+                              " > " + testsupport::ShellQuote((dir / "out").string()));
+  EXPECT_EQ(status, 0) << command;
+  return testsupport::ReadFileBytes(dir / "out");
+}
+
+std::vector<uint8_t> Concat(std::vector<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace moduletest

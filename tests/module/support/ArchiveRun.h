@@ -1,0 +1,57 @@
+// OpenAndExtract: one whole handler run over bytes in memory, and archive producers for tests.
+#ifndef TESTS_MODULE_SUPPORT_ARCHIVERUN_H_
+#define TESTS_MODULE_SUPPORT_ARCHIVERUN_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interfaces/ArchiveInterfaces.h"
+#include "interfaces/ComPtr.h"
+#include "module/support/MemoryInStream.h"
+#include "module/support/ModuleLoader.h"
+#include "module/support/RecordingExtractCallback.h"
+
+namespace moduletest {
+
+struct RunOptions {
+  uint32_t max_read = 0;  // cap on each Read of the archive (0: none)
+  int32_t test_mode = 0;
+  const UInt64* scan_limit = nullptr;  // Open's maxCheckStartPosition (null: 0x800000)
+  // Applied to the extraction callback before Extract.
+  std::optional<RecordingExtractCallback::Failure> failure;
+  OutStreamOptions stream_options;
+};
+
+// Shorthands for the usual options.
+RunOptions SmallReads(uint32_t max_read);
+RunOptions TestMode();
+RunOptions CallbackFailure(CallbackEvent::Kind kind, int occurrence, HRESULT error);
+RunOptions WriteFailure(uint64_t after_bytes, HRESULT error);
+
+struct RunResult {
+  HRESULT open = E_FAIL;
+  HRESULT extract = E_FAIL;  // E_FAIL too when Open did not succeed (Extract is not called)
+  UInt32 items = 0;
+  std::vector<int32_t> results;
+  std::vector<uint8_t> bytes;  // item 0's bytes
+  bool on_caller_thread = true;
+  ComPtr<RecordingExtractCallback> callback;
+  ComPtr<MemoryInStream> stream;
+};
+
+// Creates the handler `class_id`, opens `archive` (scan limit 0x800000 unless given) and, when
+// Open gives S_OK, extracts every item. The handler is released before it returns.
+RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
+                         const std::vector<uint8_t>& archive, const RunOptions& options = {});
+
+// Runs `command` (a shell command line that reads standard input and writes standard output,
+// such as "xz -6 -c") over `input`, and returns what it wrote. A failing command fails the test.
+std::vector<uint8_t> Produce(const std::string& command, const std::vector<uint8_t>& input);
+
+std::vector<uint8_t> Concat(std::vector<std::vector<uint8_t>> parts);
+
+}  // namespace moduletest
+
+#endif  // TESTS_MODULE_SUPPORT_ARCHIVERUN_H_
