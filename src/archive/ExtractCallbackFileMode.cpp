@@ -42,7 +42,7 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
       item_path_.Assign(DefaultOutputName());
     } else if (path->vt == VT_BSTR) {
       // A null text counts as empty.
-      item_path_.Assign(path->bstrVal != nullptr ? path->bstrVal : u"");
+      item_path_.Assign(path->bstrVal != nullptr ? path->bstrVal : OLESTR(""));
       named_by_archive = true;
     } else {
       return E_FAIL;
@@ -167,7 +167,7 @@ HRESULT ExtractCallback::FinishFileItem() {
 }
 
 void ExtractCallback::SetOutputDirectory(const WCHAR* directory) {
-  output_directory_.Assign(directory != nullptr ? directory : u"");
+  output_directory_.Assign(directory != nullptr ? directory : OLESTR(""));
   AppendTrailingSlash(&output_directory_);
   verified_parent_.Clear();
 }
