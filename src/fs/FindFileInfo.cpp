@@ -45,6 +45,18 @@ void FillAsRootFolder(FileInfo* info, DWORD attributes, const WideString& name) 
   info->name.Assign(name);
 }
 
+bool HasWildcardInLastComponent(const WCHAR* path) {
+  bool wildcard = false;
+  for (; *path != 0; ++path) {
+    if (IsSlash(*path)) {
+      wildcard = false;
+    } else if (*path == u'*' || *path == u'?') {
+      wildcard = true;
+    }
+  }
+  return wildcard;
+}
+
 uint32_t UnitCount(const WCHAR* text) {
   uint32_t units = 0;
   while (text[units] != 0)
@@ -186,7 +198,14 @@ bool FindFileInfo(FileInfo* info, const WCHAR* path) {
     }
   }
 
-  // Everything else, and whatever the cases above did not confirm: the directory search.
+  // Everything else, and whatever the cases above did not confirm: the directory search. It
+  // takes the path literally: with a wildcard in the last component it would answer for
+  // whichever entry matched first (an archive item named "*" would find the folder's first
+  // entry), and such names cannot be files on Windows.
+  if (HasWildcardInLastComponent(path)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   WIN32_FIND_DATAW entry = {};
   const SearchHandle search(FindFirstFileW(path, &entry));
   if (!search.IsValid())

@@ -12,7 +12,8 @@
 // cannot describe. Returns false when nothing is there, with the reason in the thread's last
 // error: ERROR_FILE_NOT_FOUND for a stream that the file lacks, ERROR_CALL_NOT_IMPLEMENTED when
 // the system cannot enumerate streams, else the directory search's code. A null path is looked
-// up as the empty path. Symbolic links are described, not followed.
+// up as the empty path. Symbolic links are described, not followed. The path is taken
+// literally: a wildcard ('*' or '?') in its last component fails with ERROR_INVALID_NAME.
 //
 // Thread safety: any thread; it keeps no state and every search it opens is closed before it
 // returns.

@@ -171,6 +171,21 @@ TEST_F(FindFileInfoTest, MissingPathsFailWithTheSystemsCode) {
   EXPECT_FALSE(FindFileInfo(&info, u""));
 }
 
+TEST_F(FindFileInfoTest, WildcardsAreNotMatched) {
+  // The folder has entries that "*" or "?ixedCase.TXT" would match.
+  for (const char* name : {"*", "?ixedCase.TXT", "Mixed*", "*:s"}) {
+    FileInfo info;
+    EXPECT_FALSE(FindFileInfo(&info, PathOf(name).c_str())) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << name;
+  }
+  // A wildcard in an earlier component is only a part of the name.
+  std::filesystem::create_directory(dir_ / "a*b");
+  testsupport::WriteFileText(dir_ / "a*b" / "c", "x");
+  FileInfo info;
+  ASSERT_TRUE(FindFileInfo(&info, PathOf("a*b\\c").c_str()));
+  EXPECT_EQ(Name(info), u"c");
+}
+
 TEST_F(FindFileInfoTest, SymbolicLinksAreDescribedNotFollowed) {
   std::filesystem::create_symlink(dir_ / "folder", dir_ / "to-folder");
   std::filesystem::create_symlink(dir_ / "MixedCase.TXT", dir_ / "to-file");
