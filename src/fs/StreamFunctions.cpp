@@ -22,8 +22,8 @@ Function LookUp(HMODULE module, const char* name) {
 struct StreamFunctionsLoader {
   StreamFunctionsLoader() {
     const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    g_stream_functions.find_first = LookUp<FindFirstStreamWFunc>(kernel, "FindFirstStreamW");
-    g_stream_functions.find_next = LookUp<FindNextStreamWFunc>(kernel, "FindNextStreamW");
+    g_stream_functions.find_first = LookUp<FindFirstStreamFunction>(kernel, "FindFirstStreamW");
+    g_stream_functions.find_next = LookUp<FindNextStreamFunction>(kernel, "FindNextStreamW");
   }
 };
 static_assert(std::is_trivially_destructible_v<StreamFunctionsLoader>);

@@ -9,11 +9,16 @@ typedef HANDLE(WINAPI* FindFirstStreamWFunc)(LPCWSTR file_name, STREAM_INFO_LEVE
                                              LPVOID find_stream_data, DWORD flags);
 typedef BOOL(WINAPI* FindNextStreamWFunc)(HANDLE find_stream, LPVOID find_stream_data);
 
+// The signatures of the system's FindFirstStreamW and FindNextStreamW.
+using FindFirstStreamFunction = HANDLE(WINAPI*)(LPCWSTR file_name, STREAM_INFO_LEVELS level,
+                                                LPVOID find_stream_data, DWORD flags);
+using FindNextStreamFunction = BOOL(WINAPI*)(HANDLE find_stream, LPVOID find_stream_data);
+
 // FindFirstStreamW and FindNextStreamW as the system provides them; either may be null when the
 // system lacks it.
 struct StreamFunctions {
-  FindFirstStreamWFunc find_first = nullptr;
-  FindNextStreamWFunc find_next = nullptr;
+  FindFirstStreamFunction find_first = nullptr;
+  FindNextStreamFunction find_next = nullptr;
 };
 
 // The process-wide pair, looked up once in "kernel32.dll" while the library is loaded, before
