@@ -45,8 +45,10 @@ extern "C" DWORD GetFileAttributesW(LPCWSTR file_name) {
   return attributes;
 }
 
-// Only FILE_ATTRIBUTE_READONLY is stored, in the write bits. A symbolic link has no mode of its
-// own on Linux and chmod would change its target, so a link keeps its attributes.
+// Only FILE_ATTRIBUTE_READONLY of a file is stored, in the write bits. A folder keeps its mode:
+// Windows does not stop writes into a read-only folder, and without write bits nothing could be
+// created in it. A symbolic link has no mode of its own on Linux and chmod would change its
+// target, so a link keeps its attributes too.
 extern "C" BOOL SetFileAttributesW(LPCWSTR file_name, DWORD file_attributes) {
   const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
   struct stat status;
@@ -54,7 +56,7 @@ extern "C" BOOL SetFileAttributesW(LPCWSTR file_name, DWORD file_attributes) {
     orvplatform::SetLastErrorForPath(errno, path);
     return FALSE;
   }
-  if (S_ISLNK(status.st_mode))
+  if (S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode))
     return TRUE;
   mode_t mode = status.st_mode & 07777;
   if (file_attributes & FILE_ATTRIBUTE_READONLY) {

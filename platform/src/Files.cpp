@@ -296,9 +296,10 @@ extern "C" DWORD SetFilePointer(HANDLE file, LONG distance_low, PLONG distance_h
   }
   if (distance_high != nullptr) {
     *distance_high = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
-    // Callers tell a low half of 0xFFFFFFFF from a failure by a last error of 0.
-    SetLastError(ERROR_SUCCESS);
   }
+  // Callers tell a low half of 0xFFFFFFFF from a failure by a last error of 0.
+  if (static_cast<DWORD>(target) == INVALID_SET_FILE_POINTER)
+    SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(target);
 }
 
@@ -328,11 +329,11 @@ extern "C" DWORD GetFileSize(HANDLE file, LPDWORD file_size_high) {
     return INVALID_FILE_SIZE;
   }
   const uint64_t size = static_cast<uint64_t>(status.st_size);
-  if (file_size_high != nullptr) {
+  if (file_size_high != nullptr)
     *file_size_high = static_cast<DWORD>(size >> 32);
-    // Callers tell a low half of 0xFFFFFFFF from a failure by a last error of 0.
+  // Callers tell a low half of 0xFFFFFFFF from a failure by a last error of 0.
+  if (static_cast<DWORD>(size) == INVALID_FILE_SIZE)
     SetLastError(ERROR_SUCCESS);
-  }
   return static_cast<DWORD>(size);
 }
 

@@ -174,6 +174,10 @@ TEST_F(FileSystemTest, ReadOnlyMapsToTheWriteBits) {
   // A link keeps its target's mode as it was.
   ASSERT_TRUE(SetFileAttributesW(Wide(dir_ / "file-link").c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_NORMAL);
+  // A folder stays writable, as a read-only folder on Windows does.
+  ASSERT_TRUE(SetFileAttributesW(Wide(dir_ / "sub").c_str(),
+                                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW(Wide(dir_ / "sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
   SetLastError(0);
   EXPECT_FALSE(SetFileAttributesW(Wide(dir_ / "missing").c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));

@@ -14,10 +14,26 @@
 //   survives the trip to a POSIX name and back without being merged with another name. Bytes of
 //   a POSIX name that are not valid (generalized) UTF-8 come back as U+FFFD.
 // - Attributes: FILE_ATTRIBUTE_DIRECTORY from the file type; FILE_ATTRIBUTE_READONLY when the
-//   owner has no write permission (setting it clears every write bit, clearing it restores the
-//   owner's); FILE_ATTRIBUTE_REPARSE_POINT for a symbolic link, with FILE_ATTRIBUTE_DIRECTORY when
-//   it points to a folder; FILE_ATTRIBUTE_NORMAL (0x80) for a file with no other bit. Other bits
-//   are accepted by SetFileAttributesW and not stored.
+//   owner has no write permission (setting it on a file clears every write bit, clearing it
+//   restores the owner's; a folder's mode is never changed, since Windows lets one write into a
+//   read-only folder); FILE_ATTRIBUTE_REPARSE_POINT for a symbolic link, with
+//   FILE_ATTRIBUTE_DIRECTORY when it points to a folder (a link's attributes cannot be set);
+//   FILE_ATTRIBUTE_NORMAL (0x80) for a file with no other bit. Other bits are accepted by
+//   SetFileAttributesW and not stored. Lookups never follow a final symbolic link.
+// - Directory search: "folder\*" (also "folder/*", and "*" alone) lists the folder, "." and ".."
+//   first; any other text is one literal name, and other wildcard characters in it are taken
+//   literally. The find data of a link carries IO_REPARSE_TAG_SYMLINK in dwReserved0; folders
+//   and links report size 0.
+// - Share modes are honoured among the opens that this process makes through CreateFileW
+//   (ERROR_SHARING_VIOLATION, also for DeleteFileW without FILE_SHARE_DELETE); Linux does not
+//   lock files against other processes. DeleteFileW refuses a folder and a read-only file with
+//   ERROR_ACCESS_DENIED and removes a symbolic link itself, never its target.
+// - CreateFileW: a desired access of 0 opens for reading; a folder cannot be opened (as without
+//   FILE_FLAG_BACKUP_SEMANTICS); FILE_ATTRIBUTE_READONLY makes a new file read-only; overlapped
+//   I/O is not supported (ERROR_INVALID_PARAMETER). SetFileTime ignores the creation time, which
+//   Linux cannot set; a null, zero or all-ones time leaves that time alone.
+// - Errors: errno values map to Windows codes in one table; ENOENT is ERROR_FILE_NOT_FOUND when
+//   the parent folder exists and ERROR_PATH_NOT_FOUND when it does not.
 // - FILETIME is 100 ns units since 1601-01-01 UTC (FileTimeFromUnix / UnixFromFileTime).
 // - GetFileInformationByHandle: the volume serial number is the low 32 bits of st_dev, the file
 //   index is st_ino, and the creation time is the status-change time st_ctime (Linux keeps no
@@ -26,8 +42,11 @@
 //   provided, so lookups through GetProcAddress find nothing.
 // - GetModuleHandleA("kernel32.dll") returns this platform library's own module handle, so that
 //   GetProcAddress looks system functions up in it.
-// - The OEM code page (1) is the character set of the process's current locale
-//   (nl_langinfo(CODESET), ASCII in the "C" locale); 65001 is UTF-8.
+// - The OEM code page (1), and the ANSI one (0), is the character set of the thread's current
+//   locale (nl_langinfo(CODESET), ASCII in the "C" locale), converted with iconv; 65001 is UTF-8.
+//   No other code page is supported (ERROR_INVALID_PARAMETER). A character that the set cannot
+//   hold becomes the default character, without best-fit mapping.
+// - CharUpperW maps each unit with towupper_l in the C.UTF-8 locale; surrogates stay as they are.
 // - Handles are not inherited by child processes (every descriptor is opened close-on-exec), and
 //   files are created with mode 0666 less the process's umask.
 //
