@@ -34,9 +34,23 @@ enum CompressionType : int {
 };
 
 // Decompresses the xz (type 1) or gzip (type 3) archive at in[0..inSize) into a block from the
-// C runtime's malloc. On success out receives the block (null when the data is empty) and outSize
-// its length in bytes; the host frees the block with free(). Any other type does nothing and
-// returns 0, leaving out and outSize untouched.
+// C runtime's malloc. The archive is read in place; it must stay valid and unchanged until the
+// call returns. A null `in` is read as an empty input, whatever inSize says.
+//
+// Results:
+//   0  success: out receives the block and outSize the number of decompressed bytes; out is
+//      null (and outSize 0) when the archive's item is empty. Nothing is printed.
+//   0  any other type: nothing is done, nothing is printed, out and outSize are untouched.
+//   1  the archive library could not be loaded or used, or the input is not an archive of the
+//      format (empty, of another format, damaged in its header): "Error: " and the reason
+//      are printed; out and outSize are untouched.
+//   1  the archive was opened but extraction failed, or its item was reported as failed (data
+//      error, CRC failure, truncated data, unsupported method): the item's message and/or
+//      "Error: Extract Error" are printed; out and outSize are set as on success and may hold
+//      part of the data.
+// Whenever out receives a non-null block, the host owns it and frees it with free().
+// Thread safety: any thread; this function keeps no process-wide state, so calls may overlap
+// as far as the archive library allows it.
 ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type,
                                               void*& out, unsigned int& outSize);
 
