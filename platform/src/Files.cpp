@@ -377,7 +377,11 @@ extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* /*creation_time*/,
   return TRUE;
 }
 
+// INVALID_HANDLE_VALUE is the current process's own handle on Windows, whose close does nothing
+// and succeeds.
 extern "C" BOOL CloseHandle(HANDLE object) {
+  if (object == INVALID_HANDLE_VALUE)
+    return TRUE;
   // close() is not retried on EINTR: Linux has released the descriptor by then.
   if (orvplatform::UnregisterAndClose(FdFromHandle(object)) != 0 && errno != EINTR) {
     orvplatform::SetLastErrorFromErrno(errno);

@@ -30,8 +30,12 @@ HMODULE OwnModule() {
 }  // namespace
 
 extern "C" HMODULE LoadLibraryW(LPCWSTR file_name) {
-  if (file_name == nullptr || file_name[0] == 0) {
+  if (file_name == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (file_name[0] == 0) {  // dlopen would hand out the program itself.
+    SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   // dlopen searches LD_LIBRARY_PATH and then the RUNPATH of its caller, this library, for a
@@ -57,12 +61,11 @@ extern "C" HMODULE LoadLibraryW(LPCWSTR file_name) {
   return handle;
 }
 
+// A null module is the program itself, as on Windows.
 extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name) {
-  if (module == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  if (proc_name == nullptr) {
+  if (module == nullptr)
+    module = LoadedModule(nullptr);
+  if (module == nullptr || proc_name == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -54,9 +54,11 @@ bool RegisterOpenFile(const ShareTableLock& /*lock*/, int fd, dev_t device, ino_
                       DWORD access, DWORD share_mode) {
   std::vector<OpenFileRecord>& table = Table();
   // An open without data access takes no part in sharing, as on Windows.
-  if (access == 0) share_mode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if (access == 0)
+    share_mode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   for (const OpenFileRecord& open : table) {
-    if (access == 0) break;
+    if (access == 0)
+      break;
     if (open.device != device || open.inode != inode)
       continue;
     if (!ShareAllows(open.share_mode, access) || !ShareAllows(share_mode, open.access)) {

@@ -35,13 +35,14 @@ class IconvConverter {
   iconv_t cd_;
 };
 
-// The character set that code page `code_page` stands for, or null when it is not supported.
-const char* CharsetOfCodePage(UINT code_page) {
+// The character set that code page `code_page` stands for: 0 and 1 the locale's, 65001 UTF-8,
+// any other the C library's "CP<number>" set (CP437, CP1252, ...) when it has one.
+std::string CharsetOfCodePage(UINT code_page) {
   if (code_page == CP_UTF8)
     return "UTF-8";
   if (code_page == CP_ACP || code_page == CP_OEMCP)
     return nl_langinfo(CODESET);
-  return nullptr;
+  return "CP" + std::to_string(code_page);
 }
 
 // Converts `in_bytes` bytes at `in` with `cd` into `out`. Input that the target cannot hold, or
@@ -115,14 +116,14 @@ bool IsTrailSurrogate(char16_t unit) {
 extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text, int wide_units,
                                    LPSTR multi_byte_text, int multi_byte_bytes, LPCCH default_char,
                                    LPBOOL used_default_char) {
-  const char* charset = orvplatform::CharsetOfCodePage(code_page);
-  if (charset == nullptr || wide_text == nullptr || wide_units == 0 || wide_units < -1 ||
-      multi_byte_bytes < 0 || (multi_byte_bytes > 0 && multi_byte_text == nullptr) ||
-      (code_page == CP_UTF8 && (default_char != nullptr || used_default_char != nullptr))) {
+  const bool utf8 = code_page == CP_UTF8;
+  if (wide_text == nullptr || wide_units == 0 || wide_units < -1 || multi_byte_bytes < 0 ||
+      (multi_byte_bytes > 0 && multi_byte_text == nullptr) ||
+      (utf8 && (default_char != nullptr || used_default_char != nullptr))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (code_page == CP_UTF8 && (flags & ~WC_ERR_INVALID_CHARS) != 0) {
+  if (utf8 && (flags & ~WC_ERR_INVALID_CHARS) != 0) {
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
@@ -130,12 +131,13 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text
     *used_default_char = FALSE;
   const size_t units = wide_units == -1 ? std::char_traits<char16_t>::length(wide_text) + 1
                                         : static_cast<size_t>(wide_units);
-  orvplatform::IconvConverter converter(charset, orvplatform::kUtf16);
+  orvplatform::IconvConverter converter(orvplatform::CharsetOfCodePage(code_page).c_str(),
+                                        orvplatform::kUtf16);
   if (!converter.valid()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const bool utf8 = code_page == CP_UTF8;
+  // UTF-8 holds every character; what it replaces is an unpaired surrogate.
   const std::string replacement =
       utf8 ? std::string("\xEF\xBF\xBD") : std::string(1, default_char ? *default_char : '?');
   // A whole surrogate pair is one character; anything else is one unit.
@@ -167,9 +169,8 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text
 // with ERROR_NO_UNICODE_TRANSLATION under MB_ERR_INVALID_CHARS).
 extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte_text,
                                    int multi_byte_bytes, LPWSTR wide_text, int wide_units) {
-  const char* charset = orvplatform::CharsetOfCodePage(code_page);
-  if (charset == nullptr || multi_byte_text == nullptr || multi_byte_bytes == 0 ||
-      multi_byte_bytes < -1 || wide_units < 0 || (wide_units > 0 && wide_text == nullptr)) {
+  if (multi_byte_text == nullptr || multi_byte_bytes == 0 || multi_byte_bytes < -1 ||
+      wide_units < 0 || (wide_units > 0 && wide_text == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -179,7 +180,8 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte
   }
   const size_t bytes = multi_byte_bytes == -1 ? std::strlen(multi_byte_text) + 1
                                               : static_cast<size_t>(multi_byte_bytes);
-  orvplatform::IconvConverter converter(orvplatform::kUtf16, charset);
+  orvplatform::IconvConverter converter(orvplatform::kUtf16,
+                                        orvplatform::CharsetOfCodePage(code_page).c_str());
   if (!converter.valid()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

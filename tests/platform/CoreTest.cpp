@@ -19,9 +19,11 @@ TEST(ModulesTest, MissingModuleIs126) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(u"no-such-module-here.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-  SetLastError(0);
-  EXPECT_EQ(LoadLibraryW(u"/no/such/folder/module.so"), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  for (const char16_t* name : {u"/no/such/folder/module.so", u""}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(name), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  }
 }
 
 TEST(ModulesTest, LoadsByBareNameAndFindsProcedures) {
@@ -33,6 +35,10 @@ TEST(ModulesTest, LoadsByBareNameAndFindsProcedures) {
   EXPECT_EQ(GetProcAddress(module, "NoSuchProcedureAnywhere"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   EXPECT_TRUE(FreeLibrary(module));
+  // A null module is the program.
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(nullptr, "NoSuchProcedureAnywhere"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 }
 
 TEST(ModulesTest, Kernel32IsThePlatformLibrary) {

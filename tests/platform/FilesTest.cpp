@@ -216,6 +216,8 @@ TEST(FilesTest, WritesReadsSeeksAndTruncates) {
 }
 
 TEST(FilesTest, RefusesBadHandles) {
+  // INVALID_HANDLE_VALUE is the process's own handle on Windows: closing it succeeds.
+  EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));
   const HANDLE bad_handles[] = {INVALID_HANDLE_VALUE, nullptr};
   for (HANDLE handle : bad_handles) {
     DWORD count = 0;
@@ -229,10 +231,10 @@ TEST(FilesTest, RefusesBadHandles) {
     SetLastError(0);
     EXPECT_EQ(GetFileSize(handle, &count), INVALID_FILE_SIZE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    SetLastError(0);
-    EXPECT_FALSE(CloseHandle(handle));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   }
+  SetLastError(0);
+  EXPECT_FALSE(CloseHandle(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST(FilesTest, ReportsInformationAndSetsOnlyTheGivenTimes) {

@@ -76,6 +76,7 @@ const ConversionCase kConversionCases[] = {
      u"\xDC00"
      u"b",
      "_b", TRUE},
+    {"Cp437", "C", 437, u"\u00E4\u00B5\u20AC", "\x84\xE6_", TRUE},
     {"Utf8CodePage", "C", CP_UTF8, u"\u00E4\U0001F600", "\xC3\xA4\xF0\x9F\x98\x80", -1},
     {"Utf8CodePageUnpaired", "C", CP_UTF8, u"x\xD83Dy\xDE00", "x\xEF\xBF\xBDy\xEF\xBF\xBD", -1},
 };

@@ -44,8 +44,9 @@
 //   GetProcAddress looks system functions up in it.
 // - The OEM code page (1), and the ANSI one (0), is the character set of the thread's current
 //   locale (nl_langinfo(CODESET), ASCII in the "C" locale), converted with iconv; 65001 is UTF-8.
-//   No other code page is supported (ERROR_INVALID_PARAMETER). A character that the set cannot
-//   hold becomes the default character, without best-fit mapping.
+//   Any other code page is the C library's "CP<number>" set where it has one (CP437, CP850,
+//   CP1252, ...), else ERROR_INVALID_PARAMETER. A character that the set cannot hold becomes the
+//   default character, without best-fit mapping.
 // - CharUpperW maps each unit with towupper_l in the C.UTF-8 locale; surrogates stay as they are.
 // - Handles are not inherited by child processes (every descriptor is opened close-on-exec), and
 //   files are created with mode 0666 less the process's umask.
