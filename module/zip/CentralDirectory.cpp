@@ -255,9 +255,10 @@ HRESULT ReadEntries(ByteSource& source, const EndRecords& end, CentralDirectory*
 }
 
 // Tries the end of central directory record at `eocd_position`: S_FALSE when it does not
-// describe a consistent directory.
+// describe a consistent directory. `*read_entries` tells whether the directory's records were
+// read (the one expensive step), so that the caller does it for one candidate only.
 HRESULT TryEndRecord(ByteSource& source, uint64_t eocd_position, const uint8_t* eocd,
-                     const uint64_t* max_start, CentralDirectory* directory) {
+                     const uint64_t* max_start, CentralDirectory* directory, bool* read_entries) {
   EndRecords end;
   HRESULT hr = ReadEndRecords(source, eocd_position, eocd, &end);
   if (hr != S_OK)
@@ -280,6 +281,7 @@ HRESULT TryEndRecord(ByteSource& source, uint64_t eocd_position, const uint8_t* 
     ZIP_SAFETY_CHECK(Le32(signature) == kCentralHeaderSignature);
   }
   directory->entries.clear();
+  *read_entries = true;
   hr = ReadEntries(source, end, directory);
   if (hr != S_OK)
     return hr;
@@ -306,17 +308,37 @@ HRESULT ReadCentralDirectory(ByteSource& source, const uint64_t* max_start,
   HRESULT hr = ReadExactlyAt(source, tail_start, tail.data(), tail_bytes);
   if (hr != S_OK)
     return FAILED(hr) ? hr : E_FAIL;
-  // The last record whose comment fits in the file wins; earlier ones are tried only when a
-  // later one turns out not to describe a directory (a signature inside a comment).
-  for (size_t i = tail_bytes - kEndOfCentralDirBytes + 1; i-- > 0;) {
-    const uint8_t* eocd = tail.data() + i;
-    if (Le32(eocd) != kEndOfCentralDirSignature)
-      continue;
-    if (Le16(eocd + 20) > tail_bytes - i - kEndOfCentralDirBytes)
-      continue;
-    hr = TryEndRecord(source, tail_start + i, eocd, max_start, directory);
-    if (hr != S_FALSE)
-      return hr;
+  // The last record whose comment ends exactly at the end of the file wins, then the last one
+  // whose comment fits (data may follow an archive); within each, a record of an empty archive
+  // counts only when no other one describes a directory, since a comment may hold a record
+  // signature of its own. A candidate that does not even point at a directory gives way to an
+  // earlier one. Only one directory is ever read, so that a tail full of signatures cannot make
+  // Open slow.
+  bool read_entries = false;
+  for (bool exact : {true, false}) {
+    size_t empty_candidate = SIZE_MAX;
+    for (size_t i = tail_bytes - kEndOfCentralDirBytes + 1; i-- > 0 && !read_entries;) {
+      const uint8_t* eocd = tail.data() + i;
+      if (Le32(eocd) != kEndOfCentralDirSignature)
+        continue;
+      size_t after = tail_bytes - i - kEndOfCentralDirBytes;
+      size_t comment_bytes = Le16(eocd + 20);
+      if (exact ? comment_bytes != after : comment_bytes >= after)
+        continue;
+      if (Le16(eocd + 10) == 0 && Le32(eocd + 12) == 0) {
+        if (empty_candidate == SIZE_MAX)
+          empty_candidate = i;
+        continue;
+      }
+      hr = TryEndRecord(source, tail_start + i, tail.data() + i, max_start, directory,
+                        &read_entries);
+      if (hr != S_FALSE)
+        return hr;
+    }
+    if (!read_entries && empty_candidate != SIZE_MAX) {
+      return TryEndRecord(source, tail_start + empty_candidate, tail.data() + empty_candidate,
+                          max_start, directory, &read_entries);
+    }
   }
   directory->entries.clear();
   return S_FALSE;

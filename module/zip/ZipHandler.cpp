@@ -70,8 +70,11 @@ class ZipHandler : public orvmodule::HandlerBase {
       return E_INVALIDARG;
     const ZipEntry& entry = directory_.entries[index];
     switch (prop_id) {
-      case kpidPath:
-        return orvmodule::SetPropBstr(value, entry.path.c_str());
+      case kpidPath: {
+        // Unit by unit: WCHAR and char16_t are distinct types of the same width.
+        const std::basic_string<WCHAR> path(entry.path.begin(), entry.path.end());
+        return orvmodule::SetPropBstr(value, path.c_str());
+      }
       case kpidIsDir:
         orvmodule::SetPropBool(value, entry.is_dir);
         break;

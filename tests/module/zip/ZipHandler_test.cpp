@@ -260,4 +260,19 @@ TEST_F(ZipHandlerTest, ArchivesBehindAStubOpenWithinTheScanLimit) {
   EXPECT_EQ(OpenArchive(module_, plain, 0, &zero).open_result, S_OK);
 }
 
+// Tails: a comment that holds a record signature of its own, and data after the archive.
+TEST_F(ZipHandlerTest, ArchivesWithCommentsAndTrailingDataOpen) {
+  fs::create_directories(dir_ / "in");
+  testsupport::WriteFileBytes(dir_ / "in" / "a.txt", testsupport::MakeTestData(5000, 8));
+  auto commented = ziptest::PythonArchive("comment", dir_ / "c.zip", dir_ / "in");
+  std::vector<uint8_t> trailing = commented;
+  for (int i = 0; i < 300; ++i)
+    trailing.push_back(static_cast<uint8_t>(i));
+  for (const auto* bytes : {&commented, &trailing}) {
+    auto opened = OpenArchive(module_, *bytes);
+    ASSERT_EQ(opened.open_result, S_OK);
+    EXPECT_EQ(ExpectItemsMatchFiles(opened, dir_ / "in"), 1u);
+  }
+}
+
 }  // namespace

@@ -184,6 +184,16 @@ def make_times():
     return buf.getvalue()
 
 
+def make_comment(inputs):
+    """An archive comment that holds a record signature of its own, which must not win."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', compression=zipfile.ZIP_DEFLATED) as z:
+        for name, content in inputs:
+            z.writestr(name, content)
+        z.comment = b'note PK\x05\x06' + bytes(18) + b' end'
+    return buf.getvalue()
+
+
 def make_many(count):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, 'w') as z:
@@ -220,6 +230,8 @@ def main():
         data = make_names()
     elif kind == 'times':
         data = make_times()
+    elif kind == 'comment':
+        data = make_comment(inputs)
     elif kind == 'many':
         data = make_many(70000)
     elif kind == 'aes':
