@@ -2,6 +2,7 @@
 #include "fs/Attributes.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fs/FsTestSupport.h"
 #include "support/TestSupport.h"
@@ -62,6 +63,8 @@ TEST(AttributesTest, MissingPath) {
 
 // Another owner's file: the system refuses the bits.
 TEST(AttributesTest, RefusedBits) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root, to give the file and the child two owners";
   testsupport::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   testsupport::WriteFileText(dir / "roots", "x");

@@ -62,6 +62,8 @@ TEST(FileRemovalTest, SymbolicLinkIsRemovedNotItsTarget) {
 
 // The read-only bit of a file that the caller does not own cannot be cleared: nothing is tried.
 TEST(FileRemovalTest, ReadOnlyBitThatCannotBeCleared) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root, to give the file and the child two owners";
   testsupport::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   const std::filesystem::path file = dir / "roots";
@@ -81,6 +83,8 @@ TEST(FileRemovalTest, ReadOnlyBitThatCannotBeCleared) {
 // A file of the caller's own in a folder that refuses the removal: the bit is cleared, the
 // deletion fails, and the bit stays cleared.
 TEST(FileRemovalTest, DeletionRefusedAfterTheBitWasCleared) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root, to give the file and the child two owners";
   testsupport::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   std::filesystem::create_directory(dir / "locked");
