@@ -1,0 +1,254 @@
+// Hostile and damaged archives through the real archive module: every item stays inside the
+// output location, and each refusal prints its message and fails the run.
+#include <filesystem>
+#include <string>
+
+#include "FileRunTestSupport.h"
+#include "Orv7ZipIntf.h"
+
+namespace fileruns {
+namespace {
+
+using Orv7ZiplibIntf::UncompressUsing7ZToFolder;
+
+using Tree = std::map<std::string, std::string>;
+
+class HostileArchiveTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    fs::create_directories(out_);
+    fs::create_directories(outside_);
+    testsupport::WriteFileText(outside_ / "target.txt", "precious");
+  }
+
+  Outcome ExtractInto(const fs::path& zip) {
+    std::u16string folder = Wide(out_);
+    return Capture([&] {
+      return UncompressUsing7ZToFolder(Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip,
+                                       folder.data());
+    });
+  }
+
+  // What the refusal of an item prints: the output folder with its backslash, then the name.
+  std::string Refused(const std::string& item) {
+    return "Error: Can not open output file" + out_.string() + "\\" + item;
+  }
+
+  // Nothing outside the output folder may change.
+  void ExpectOutsideUntouched() {
+    EXPECT_EQ(ReadTree(outside_), Tree({{"target.txt", "precious"}}));
+    for (const auto& entry : fs::directory_iterator(temp_.path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "out" || name == "outside" || name.ends_with(".zip")) << name;
+    }
+  }
+
+  const fs::path out_ = temp_ / "out";
+  const fs::path outside_ = temp_ / "outside";
+};
+
+struct HostileCase {
+  const char* name;
+  const char* entries;  // Python: entry(...) lines
+  int result;
+  const char* printed_after_folder;  // "" or the item whose refusal is printed
+  Tree tree;
+  const char* printed_prefix = "";
+  bool delete_refused = false;
+};
+
+class HostileZipTest : public HostileArchiveTest,
+                       public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileZipTest, StaysInsideTheOutputFolder) {
+  const HostileCase& c = GetParam();
+  const fs::path zip = temp_ / "hostile.zip";
+  MakeZipWithPython(zip, c.entries);
+  const Outcome outcome = ExtractInto(zip);
+  EXPECT_EQ(outcome.result, c.result);
+  std::string expected = c.printed_prefix;
+  if (c.printed_after_folder[0] != '\0') {
+    expected += c.delete_refused ? "Error: Can not delete output file" + out_.string() + "\\" +
+                                       c.printed_after_folder
+                                 : Refused(c.printed_after_folder);
+  }
+  EXPECT_EQ(outcome.printed, expected);
+  EXPECT_EQ(ReadTree(out_), c.tree);
+  ExpectOutsideUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, HostileZipTest,
+    testing::Values(
+        HostileCase{"dotdot",
+                    "entry('ok.txt', 'a')\nentry('../evil.txt', 'x')",
+                    1,
+                    "../evil.txt",
+                    {{"ok.txt", "a"}}},
+        HostileCase{
+            "nested_dotdot", "entry('sub/../../evil.txt', 'x')", 1, "sub/../../evil.txt", {}},
+        HostileCase{"backslash_dotdot",
+                    R"(entry('a\\..\\..\\evil.txt', 'x'))",
+                    1,
+                    R"(a\..\..\evil.txt)",
+                    {}},
+        HostileCase{"absolute", "entry('/tmp/abs.txt', 'x')", 1, "/tmp/abs.txt", {}},
+        HostileCase{"backslash_rooted", R"(entry('\\evil.txt', 'x'))", 1, R"(\evil.txt)", {}},
+        HostileCase{"network", "entry('//server/share/x.txt', 'x')", 1, "//server/share/x.txt", {}},
+        HostileCase{"extended", R"(entry('\\\\?\\C:\\x.txt', 'x'))", 1, R"(\\?\C:\x.txt)", {}},
+        HostileCase{"drive", "entry('C:/drive.txt', 'x')", 1, "C:/drive.txt", {}},
+        HostileCase{"drive_relative", "entry('c:drive.txt', 'x')", 1, "c:drive.txt", {}},
+        HostileCase{"folder_then_file",
+                    "entry('d/')\nentry('d', 'x')",
+                    1,
+                    "d",
+                    {{"d", "<dir>"}},
+                    "Skipping    ",
+                    true},
+        HostileCase{"file_then_folder",
+                    "entry('d', 'x')\nentry('d/')\nentry('d/x.txt', 'y')",
+                    1,
+                    "d/x.txt",
+                    {{"d", "x"}},
+                    "Skipping    "},
+        HostileCase{"link_entry_then_under_it",
+                    "entry('link', '../outside', mode=0o120777)\nentry('link/x.txt', 'under')",
+                    1,
+                    "link/x.txt",
+                    {{"link", "../outside"}}},
+        HostileCase{"duplicates",
+                    "entry('f.txt', 'one')\nentry('f.txt', 'two')",
+                    0,
+                    "",
+                    {{"f.txt", "two"}}},
+        HostileCase{
+            "colon_inside", "entry('name:stream.txt', 'c')", 0, "", {{"name:stream.txt", "c"}}},
+        HostileCase{"dots_in_names",
+                    "entry('..a/b..', 'n')\nentry('.../x', 'm')",
+                    0,
+                    "",
+                    {{"..a", "<dir>"}, {"..a/b..", "n"}, {"...", "<dir>"}, {".../x", "m"}}}),
+    [](const testing::TestParamInfo<HostileCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(HostileArchiveTest, EmptyNameIsRefused) {
+  // Kept apart from the table: the refusal prints the output folder itself.
+  const fs::path zip = temp_ / "empty.zip";
+  MakeZipWithPython(zip, "entry('', 'x')");
+  const Outcome outcome = ExtractInto(zip);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.printed, "Error: Can not open output file" + out_.string() + "\\");
+}
+
+TEST_F(HostileArchiveTest, LinksAlreadyOnDiskAreNotWrittenThrough) {
+  fs::create_directory_symlink("../outside", out_ / "escape");
+  fs::create_directories(out_ / "real");
+  fs::create_directory_symlink("../../outside", out_ / "real" / "esc");
+  struct Case {
+    const char* entry;
+    const char* refused;
+  };
+  const Case cases[] = {{"entry('escape/x.txt', 'x')", "escape/x.txt"},
+                        {"entry('real/esc/deeper/x.txt', 'x')", "real/esc/deeper/x.txt"},
+                        {R"(entry('real\\esc\\y.txt', 'x'))", R"(real\esc\y.txt)"},
+                        {"entry('escape/', '')", "escape"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const fs::path zip = temp_ / "links.zip";
+    MakeZipWithPython(zip, c.entry);
+    const Outcome outcome = ExtractInto(zip);
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.printed, Refused(c.refused));
+    ExpectOutsideUntouched();
+  }
+}
+
+TEST_F(HostileArchiveTest, LinkInThePlaceOfAFileIsReplaced) {
+  fs::create_symlink("../outside/target.txt", out_ / "f.txt");
+  fs::create_symlink("../outside/created.txt", out_ / "dangling.txt");
+  const fs::path zip = temp_ / "replace.zip";
+  MakeZipWithPython(zip, "entry('f.txt', 'new')\nentry('dangling.txt', 'also new')");
+  const Outcome outcome = ExtractInto(zip);
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.printed, "");
+  EXPECT_EQ(ReadTree(out_), Tree({{"f.txt", "new"}, {"dangling.txt", "also new"}}));
+  ExpectOutsideUntouched();
+}
+
+TEST_F(HostileArchiveTest, LinkUnderTheOutputFilesFolder) {
+  fs::create_directory_symlink("../outside", out_ / "escape");
+  const fs::path zip = temp_ / "filerun.zip";
+  MakeZipWithPython(zip, "entry('escape/x.txt', 'x')");
+  std::u16string output = Wide(out_ / "x.bin");
+  const Outcome outcome = Capture([&] {
+    return Orv7ZiplibIntf::UncompressUsing7ZToFile(
+        Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, output.data());
+  });
+  EXPECT_EQ(outcome.result, 1);
+  // The file run puts nothing in front of the item: it is relative to the output folder.
+  EXPECT_EQ(outcome.printed, "Error: Can not open output fileescape/x.txt");
+  ExpectOutsideUntouched();
+}
+
+TEST_F(HostileArchiveTest, EncryptedEntryIsRefused) {
+  testsupport::WriteFileText(temp_ / "secret.txt", "secret text");
+  const fs::path zip = temp_ / "encrypted.zip";
+  RunShell("cd " + testsupport::ShellQuote(temp_.path().string()) +
+           " && zip -q -P password encrypted.zip secret.txt && rm secret.txt");
+  const Outcome outcome = ExtractInto(zip);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.printed.substr(0, 30), "Error: Password is not defined");
+  // Nothing of the secret is written.
+  for (const auto& [name, contents] : ReadTree(out_))
+    EXPECT_EQ(contents, "") << name;
+  ExpectOutsideUntouched();
+}
+
+// Offsets of the fields that a damage changes, in the local header and the central header.
+struct Damage {
+  const char* name;
+  size_t local_offset;
+  size_t central_offset;
+  std::vector<uint8_t> bytes;
+  const char* printed;
+};
+
+class DamagedZipTest : public HostileArchiveTest, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedZipTest, FailedItemFailsTheRun) {
+  const Damage& d = GetParam();
+  const fs::path zip = temp_ / "damaged.zip";
+  MakeZipWithPython(zip, "entry('first.txt', 'first ' * 500)\nentry('second.txt', 'fine')");
+  auto bytes = testsupport::ReadFileBytes(zip);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t local = text.find("PK\x03\x04");
+  const size_t central = text.find("PK\x01\x02");
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  for (size_t i = 0; i < d.bytes.size(); ++i) {
+    bytes[local + d.local_offset + i] = d.bytes[i];
+    bytes[central + d.central_offset + i] = d.bytes[i];
+  }
+  testsupport::WriteFileBytes(zip, bytes);
+  const Outcome outcome = ExtractInto(zip);
+  // Extract itself goes on to the next item; the failed one decides the result.
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.printed, d.printed);
+  const Tree tree = ReadTree(out_);
+  EXPECT_EQ(tree.count("first.txt"), 1u);
+  EXPECT_EQ(tree.at("second.txt"), "fine");
+  ExpectOutsideUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedZipTest,
+    testing::Values(Damage{"crc", 14, 16, {0x01, 0x02, 0x03, 0x04}, "  :  Error : CRC Failed"},
+                    Damage{"method", 8, 10, {0x61, 0x00}, "  :  Error : Unsupported Method"}),
+    [](const testing::TestParamInfo<Damage>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
+}  // namespace fileruns
