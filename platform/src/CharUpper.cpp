@@ -16,7 +16,9 @@ locale_t UnicodeLocale() {
 }
 
 // One UTF-16 unit in upper case. Surrogates are halves of characters and stay as they are, as
-// does a unit whose upper case lies outside the 16-bit range.
+// does a unit whose upper case lies outside the 16-bit range. As in Windows' casing table, only
+// mappings that lead back to the same lower case are made: ı, ſ, final ς, µ and title-case
+// letters such as ǅ keep their form.
 WCHAR UpperUnit(WCHAR unit) {
   if (unit >= 0xD800 && unit <= 0xDFFF)
     return unit;
@@ -25,7 +27,9 @@ WCHAR UpperUnit(WCHAR unit) {
     return unit >= u'a' && unit <= u'z' ? static_cast<WCHAR>(unit - u'a' + u'A') : unit;
   }
   const wint_t upper = towupper_l(static_cast<wint_t>(unit), locale);
-  return upper <= 0xFFFF ? static_cast<WCHAR>(upper) : unit;
+  if (upper > 0xFFFF || towlower_l(upper, locale) != static_cast<wint_t>(unit))
+    return unit;
+  return static_cast<WCHAR>(upper);
 }
 
 }  // namespace

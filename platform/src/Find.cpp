@@ -94,7 +94,8 @@ bool NextEntry(FindRecord* record, WIN32_FIND_DATAW* data) {
 }  // namespace
 }  // namespace orvplatform
 
-// "folder\*" (or "folder/*", and "*" alone) lists the folder's entries, "." and ".." first.
+// "folder\*" (or "folder/*", "*" alone, and "*.*", which matches every name on Windows) lists
+// the folder's entries, "." and ".." first.
 // Any other text is one literal name, looked up without following a final symbolic link; other
 // wildcard characters are taken literally, as Linux allows them in names.
 extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data) {
@@ -111,7 +112,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     return INVALID_HANDLE_VALUE;
   }
   auto* record = new orvplatform::FindRecord;
-  if (last == "*") {
+  if (last == "*" || last == "*.*") {
     const std::string folder_path = slash == std::string::npos ? std::string(".")
                                     : slash == 0               ? std::string("/")
                                                                : path.substr(0, slash);

@@ -127,8 +127,6 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
-  if (used_default_char != nullptr)
-    *used_default_char = FALSE;
   const size_t units = wide_units == -1 ? std::char_traits<char16_t>::length(wide_text) + 1
                                         : static_cast<size_t>(wide_units);
   orvplatform::IconvConverter converter(orvplatform::CharsetOfCodePage(code_page).c_str(),
@@ -137,6 +135,8 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (used_default_char != nullptr)
+    *used_default_char = FALSE;
   // UTF-8 holds every character; what it replaces is an unpaired surrogate.
   const std::string replacement =
       utf8 ? std::string("\xEF\xBF\xBD") : std::string(1, default_char ? *default_char : '?');

@@ -92,11 +92,17 @@ TEST_F(FileSystemTest, FolderSearchListsDotFirstAndEveryEntry) {
   EXPECT_TRUE(FindClose(find));
   EXPECT_EQ(names, (std::set<std::u16string>{u"..", u"file.txt", u"sub", u"file-link", u"sub-link",
                                              u"dangling"}));
-  // "folder/*" is the same search.
-  const HANDLE again = FindFirstFileW((Wide(dir_ / "sub") + u"/*").c_str(), &data);
-  ASSERT_NE(again, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(std::u16string(data.cFileName), u".");
-  EXPECT_TRUE(FindClose(again));
+  // "folder/*" and "folder\*.*" are the same search; other wildcards are literal characters.
+  for (const char16_t* suffix : {u"/*", u"\\*.*"}) {
+    const HANDLE again = FindFirstFileW((Wide(dir_ / "sub") + suffix).c_str(), &data);
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::u16string(data.cFileName), u".");
+    EXPECT_TRUE(FindClose(again));
+  }
+  SetLastError(0);
+  EXPECT_EQ(FindFirstFileW((Wide(dir_.path()) + u"/fil?.txt").c_str(), &data),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(FileSystemTest, MissingNamesGiveWindowsCodes) {

@@ -177,6 +177,8 @@ TEST(CharUpperTest, MapsSingleCharactersAndTexts) {
   EXPECT_EQ(upper(u'\u03C9'), u'\u03A9');  // ω
   EXPECT_EQ(upper(u'\u0436'), u'\u0416');  // ж
   EXPECT_EQ(upper(u'\u00DF'), u'\u00DF');  // ß has no single upper-case character
+  EXPECT_EQ(upper(u'\u0131'), u'\u0131');  // ı: I would lead back to i
+  EXPECT_EQ(upper(u'\u03C2'), u'\u03C2');  // final ς: Σ would lead back to σ
   EXPECT_EQ(upper(u'1'), u'1');
   EXPECT_EQ(upper(u'\xD83D'), u'\xD83D');
   char16_t text[] = u"\u00E4bc\u00F6\xD801\xDC28";

@@ -20,8 +20,8 @@
 //   FILE_ATTRIBUTE_DIRECTORY when it points to a folder (a link's attributes cannot be set);
 //   FILE_ATTRIBUTE_NORMAL (0x80) for a file with no other bit. Other bits are accepted by
 //   SetFileAttributesW and not stored. Lookups never follow a final symbolic link.
-// - Directory search: "folder\*" (also "folder/*", and "*" alone) lists the folder, "." and ".."
-//   first; any other text is one literal name, and other wildcard characters in it are taken
+// - Directory search: "folder\*" (also "folder/*", "*" alone and "*.*") lists the folder, "."
+//   and ".." first; any other text is one literal name, and other wildcard characters in it are taken
 //   literally. The find data of a link carries IO_REPARSE_TAG_SYMLINK in dwReserved0; folders
 //   and links report size 0.
 // - Share modes are honoured among the opens that this process makes through CreateFileW
