@@ -40,6 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
                                            Target{"zip_handler", FuzzZipHandler},
                                            Target{"path_syntax", FuzzPathSyntax},
                                            Target{"wide_string", FuzzWideString}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

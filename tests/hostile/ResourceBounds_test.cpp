@@ -78,8 +78,9 @@ TEST_F(ResourceBoundsTest, ClaimsAreNeverTrustedForMemory) {
         &peak);
     ASSERT_NE(status, 126) << "the run died";
     ASSERT_LT(status, 100) << "a result other than 0 or 1";
-    if (claim.must_fail)
+    if (claim.must_fail) {
       EXPECT_EQ(status, 1);
+    }
     EXPECT_LT(peak, hostile::StreamingMemoryBound());
     // Nothing lands outside the output folder.
     for (const std::string& path : hostile::ListTree(work.path())) {

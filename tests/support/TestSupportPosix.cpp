@@ -111,7 +111,8 @@ int RunUnprivileged(const std::function<int()>& body) {
 
 std::filesystem::path FixturesDir() {
   const char* dir = std::getenv("ORV_TEST_FIXTURES");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path("tests/fixtures");
+  // Outside ctest, the fixtures of the source tree that this build was made from.
+  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(ORV_TEST_FIXTURES_DIR);
 }
 
 }  // namespace testsupport
