@@ -18,7 +18,9 @@ for target in memory_entry zip_handler path_syntax wide_string; do
   findings=build/fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
   echo "== fuzz $target for ${seconds}s ($jobs jobs)"
-  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
+  parallel=()
+  if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs" -ignore_crashes=1); fi
+  if ! "$bin/fuzz_$target" -max_total_time="$seconds" "${parallel[@]}" \
       -print_final_stats=1 -close_fd_mask=1 -rss_limit_mb=4096 -timeout=30 \
       -artifact_prefix="$findings/" "$corpus" "$seeds/$target" fuzz/regressions/$target \
       > "build/fuzz/$target.log" 2>&1; then
@@ -26,6 +28,5 @@ for target in memory_entry zip_handler path_syntax wide_string; do
     status=1
   fi
   grep -E '^(stat::|#[0-9]+ +DONE)' "build/fuzz/$target.log" | tail -n 8 || true
-  rm -f fuzz-*.log
 done
 exit $status
