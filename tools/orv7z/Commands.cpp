@@ -12,6 +12,16 @@ const Command kCommands[] = {
      "Reads ARCHIVE into memory, decompresses it with UncompressUsing7ZToBuffer and writes the\n"
      "      data to OUTPUT, or to standard output when OUTPUT is - or not given.",
      2, 3, RunMemoryCommand},
+    {"file", "xz|zip|gzip ARCHIVE OUTFILE",
+     "Decompresses ARCHIVE with UncompressUsing7ZToFile: an item without a path of its own\n"
+     "      (xz, gzip) is written to OUTFILE; zip items land under OUTFILE's folder.",
+     3, 3, RunFileCommand},
+    {"xz", "ARCHIVE OUTFILE", "Decompresses the xz file ARCHIVE to OUTFILE with UncompressXZ.", 2,
+     2, RunXzCommand},
+    {"folder", "ARCHIVE FOLDER",
+     "Extracts the zip file ARCHIVE into FOLDER with UncompressUsing7ZToFolder, creating the\n"
+     "      folder and its parents when missing.",
+     2, 2, RunFolderCommand},
 };
 
 }  // namespace

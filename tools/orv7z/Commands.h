@@ -38,6 +38,11 @@ int FormatValue(const std::string& name);
 // The memory mode (MemoryCommand.cpp).
 int RunMemoryCommand(std::span<const std::string> arguments);
 
+// The file, xz and folder modes (FileCommands.cpp).
+int RunFileCommand(std::span<const std::string> arguments);
+int RunXzCommand(std::span<const std::string> arguments);
+int RunFolderCommand(std::span<const std::string> arguments);
+
 }  // namespace orv7z
 
 #endif  // TOOLS_ORV7Z_COMMANDS_H_
