@@ -1,0 +1,226 @@
+// Zip extraction speed of 7z.dll against Info-ZIP's unzip, on one archive made by zip -r (deflate
+// level 6) of several thousand files of mixed text and binary.
+//
+// Usage: orv_module_zip_bench [megabytes=200] [files=4000] [rounds=3] [data folder]
+// The module is loaded by its bare name "7z.dll", opened over the archive in memory and extracts
+// every item (CRC checked) into discarding streams. unzip runs as `unzip -tq` (decode and CRC,
+// nothing written) and as `unzip -p > /dev/null` (decode to a pipe), on the archive file, which
+// the first round leaves in the page cache. Prints MB/s (10^6 bytes of output per second, best of
+// the rounds) and the ratio to unzip, with the target of 2x. Exits 1 when the module's output is
+// wrong or incomplete, not when the target is missed.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interfaces/ArchiveInterfaces.h"
+#include "interfaces/ComObject.h"
+#include "interfaces/ComPtr.h"
+#include "module/BenchData.h"
+#include "module/BenchObjects.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kTargetRatio = 2.0;
+
+// Counts the bytes of every item into one discarding stream and the items that failed.
+class ZipExtractCallback : public ComObject<IArchiveExtractCallback> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == kIidUnknown || iid == kIidProgress || iid == kIidArchiveExtractCallback) {
+      *object = static_cast<IArchiveExtractCallback*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE SetTotal(UInt64) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetCompleted(const UInt64*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetStream(UInt32, ISequentialOutStream** out_stream,
+                                      Int32 ask_mode) override {
+    *out_stream = nullptr;
+    if (ask_mode == kAskExtract) {
+      *out_stream = out_.Get();
+      out_->AddRef();
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PrepareOperation(Int32) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetOperationResult(Int32 op_result) override {
+    ++items_;
+    if (op_result != kOpResultOk)
+      ++failures_;
+    return S_OK;
+  }
+
+  uint64_t Total() const { return out_->Total(); }
+  uint64_t Items() const { return items_; }
+  uint64_t Failures() const { return failures_; }
+
+ private:
+  ComPtr<modulebench::DiscardingOutStream> out_{new modulebench::DiscardingOutStream};
+  uint64_t items_ = 0;
+  uint64_t failures_ = 0;
+};
+
+class Module {
+ public:
+  Module() {
+    handle_ = LoadLibraryW(u"7z.dll");
+    FARPROC entry = handle_ != nullptr ? GetProcAddress(handle_, "CreateObject") : nullptr;
+    if (entry == nullptr) {
+      std::fprintf(stderr, "cannot load 7z.dll\n");
+      std::exit(1);
+    }
+    create_ = reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
+  }
+  ~Module() { FreeLibrary(handle_); }
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // Open + Extract of every item; the bytes written, or 0 when anything failed.
+  uint64_t ExtractAll(const std::vector<uint8_t>& archive, uint64_t min_items) const {
+    void* object = nullptr;
+    if (create_(&kClsidZipHandler, &kIidInArchive, &object) != S_OK)
+      return 0;
+    ComPtr<IInArchive> handler;
+    handler.Attach(static_cast<IInArchive*>(object));
+    ComPtr<modulebench::MemoryInStream> stream(new modulebench::MemoryInStream(archive));
+    const UInt64 scan_limit = 0x800000;
+    if (handler->Open(stream.Get(), &scan_limit, nullptr) != S_OK)
+      return 0;
+    ComPtr<ZipExtractCallback> callback(new ZipExtractCallback);
+    if (handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)
+      return 0;
+    if (callback->Failures() != 0 || callback->Items() < min_items)
+      return 0;
+    return callback->Total();
+  }
+
+ private:
+  HMODULE handle_ = nullptr;
+  CreateObjectFunc create_ = nullptr;
+};
+
+// Best seconds of `rounds` runs of `run`, which returns false on a failure.
+double BestSeconds(const std::function<bool()>& run, int rounds, const char* name) {
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run()) {
+      std::fprintf(stderr, "%s failed\n", name);
+      std::exit(1);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    best = std::min(best, elapsed.count());
+  }
+  return best;
+}
+
+// Joins pieces of text (appending avoids a false -Wrestrict of GCC 12 on operator+ chains).
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces)
+    text.append(piece);
+  return text;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes `files` files (sizes skewed: many small, a few large; total `total` bytes) in nested
+// folders under `tree` and zips them into `archive`, unless the archive is already there.
+void MakeArchive(const fs::path& tree, const fs::path& archive, size_t total, size_t files) {
+  if (fs::exists(archive))
+    return;
+  std::fprintf(stderr, "making %s\n", archive.c_str());
+  const std::vector<uint8_t> data = modulebench::MakeMixedData(total);
+  std::mt19937_64 rng(7);
+  std::vector<double> weights(files);
+  double sum = 0;
+  for (double& w : weights) {
+    w = std::exp(std::uniform_real_distribution<double>(0, 8)(rng));  // 1 to ~3000
+    sum += w;
+  }
+  fs::remove_all(tree);
+  size_t offset = 0;
+  for (size_t i = 0; i < files; ++i) {
+    size_t size = i + 1 == files ? data.size() - offset
+                                 : std::min(data.size() - offset,
+                                            static_cast<size_t>(weights[i] / sum * total));
+    fs::path path = tree / Join({"d", std::to_string(i % 37)}) /
+                    Join({"s", std::to_string(i % 5)}) / Join({"f", std::to_string(i), ".dat"});
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data() + offset),
+              static_cast<std::streamsize>(size));
+    offset += size;
+  }
+  const std::string partial = Join({archive.string(), ".part"});
+  const std::string command =
+      Join({"cd '", tree.string(), "' && rm -f '", partial, "' && zip -q -r -6 '", partial, "' ."});
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    std::exit(1);
+  }
+  fs::rename(partial, archive);
+  fs::remove_all(tree);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  const size_t files = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4000;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  const fs::path folder = argc > 4 ? fs::path(argv[4]) : fs::path(ORV_BENCH_DATA_DIR);
+  const size_t total = megabytes * 1000 * 1000;
+
+  const fs::path archive =
+      folder / Join({"zip-", std::to_string(megabytes), "mb-", std::to_string(files), ".zip"});
+  fs::create_directories(folder);
+  MakeArchive(folder / "zip-tree", archive, total, files);
+  const std::vector<uint8_t> bytes = ReadAll(archive);
+
+  Module module;
+  uint64_t produced = 0;
+  const double module_seconds = BestSeconds(
+      [&] {
+        produced = module.ExtractAll(bytes, files);
+        return produced == total;
+      },
+      rounds, "7z.dll zip extraction");
+  const std::string test_command = Join({"unzip -tq '", archive.string(), "' > /dev/null"});
+  const std::string pipe_command = Join({"unzip -p '", archive.string(), "' > /dev/null"});
+  const double test_seconds =
+      BestSeconds([&] { return std::system(test_command.c_str()) == 0; }, rounds, "unzip -tq");
+  const double pipe_seconds =
+      BestSeconds([&] { return std::system(pipe_command.c_str()) == 0; }, rounds, "unzip -p");
+
+  const double mb = static_cast<double>(total) / 1e6;
+  std::printf("zip archive: %zu files, %.0f MB of data, %.1f MB deflated (zip -6)\n", files, mb,
+              static_cast<double>(bytes.size()) / 1e6);
+  std::printf("%-34s %8.0f MB/s  %.3f s\n", "7z.dll Open + Extract (memory)", mb / module_seconds,
+              module_seconds);
+  std::printf("%-34s %8.0f MB/s  %.3f s\n", "unzip -tq", mb / test_seconds, test_seconds);
+  std::printf("%-34s %8.0f MB/s  %.3f s\n", "unzip -p > /dev/null", mb / pipe_seconds,
+              pipe_seconds);
+  std::printf("ratio vs unzip -tq: %.2fx, vs unzip -p: %.2fx (target %.1fx)\n",
+              test_seconds / module_seconds, pipe_seconds / module_seconds, kTargetRatio);
+  return 0;
+}
