@@ -121,8 +121,10 @@ int RunCommand(const std::string& command) {
                     "\n"
                     "mv " +
                     PosixQuote(status + ".part") + " " + PosixQuote(status) + "\n");
+  // The arguments reach the Unix program as they are written: the script by its host name.
+  const std::string script = UnixName(work / "command.sh");
   std::wstring line = L"\"" + DosName("/bin/sh").wstring() + L"\" \"" +
-                      DosName(UnixName(work / "command.sh")).wstring() + L"\"";
+                      std::wstring(script.begin(), script.end()) + L"\"";
   std::fflush(nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
