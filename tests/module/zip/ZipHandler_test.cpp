@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,6 +121,54 @@ TEST_F(ZipHandlerTest, InfoZipPropertiesComeFromTheDirectory) {
   EXPECT_EQ(
       ReadProperty(opened.handler.Get(), static_cast<uint32_t>(paths.size()), kpidPath).result,
       E_INVALIDARG);
+}
+
+// Attributes by host: DOS bits alone, or with the Unix mode above them and the Unix extension
+// bit; folders get the folder bit; a link is a regular file; a Unix entry without a mode has none.
+TEST_F(ZipHandlerTest, AttributesFollowTheHostThatMadeTheEntry) {
+  auto bytes = ziptest::PythonArchive("attributes", dir_ / "attributes.zip");
+  auto opened = OpenArchive(module_, bytes);
+  ASSERT_EQ(opened.open_result, S_OK);
+  struct Expected {
+    const char16_t* path;
+    bool is_dir;
+    uint32_t attributes;
+  };
+  const Expected expected[] = {
+      {u"ro.txt", false, 0x01},
+      {u"dosdir", true, kDosDirectory},
+      {u"dirbit", true, kDosDirectory},
+      {u"unix.txt", false, (0100644u << 16) | kUnixExtension},
+      {u"nomode.txt", false, 0},
+      {u"link", false, (0100777u << 16) | kUnixExtension},
+      {u"unixdir", true, (040755u << 16) | kUnixExtension | kDosDirectory},
+  };
+  ASSERT_EQ(opened.ItemCount(), std::size(expected));
+  for (uint32_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(ReadProperty(opened.handler.Get(), i, kpidPath).text, expected[i].path);
+    EXPECT_EQ(ReadProperty(opened.handler.Get(), i, kpidIsDir).flag, expected[i].is_dir) << i;
+    EXPECT_EQ(ReadProperty(opened.handler.Get(), i, kpidAttrib).number, expected[i].attributes)
+        << i;
+  }
+}
+
+// Open, Close and a failed Open leave the handler without items; it opens again afterwards.
+TEST_F(ZipHandlerTest, CloseAndFailedOpenLeaveNoItems) {
+  auto bytes = ziptest::PythonArchive("attributes", dir_ / "attributes.zip");
+  auto opened = OpenArchive(module_, bytes);
+  ASSERT_EQ(opened.open_result, S_OK);
+  EXPECT_EQ(opened.handler->Close(), S_OK);
+  EXPECT_EQ(opened.ItemCount(), 0u);
+  ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback());
+  EXPECT_NE(opened.handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()), S_OK);
+  EXPECT_TRUE(callback->Events().empty());
+  ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(bytes));
+  EXPECT_EQ(opened.handler->Open(stream.Get(), &ziptest::kScanLimit, nullptr), S_OK);
+  EXPECT_EQ(opened.ItemCount(), 7u);
+  ComPtr<moduletest::MemoryInStream> junk(
+      new moduletest::MemoryInStream(testsupport::MakeTestData(1000, 3)));
+  EXPECT_EQ(opened.handler->Open(junk.Get(), &ziptest::kScanLimit, nullptr), S_FALSE);
+  EXPECT_EQ(opened.ItemCount(), 0u);
 }
 
 // A symbolic link stored with -y is a regular file holding the link's text.

@@ -31,10 +31,13 @@ def entry_offsets(data):
     return result
 
 
-def patch(data, index, method=None, crc=None, usize=None, flags=None):
-    """Rewrites fields of entry `index` in both its local and its central header."""
+def patch(data, index, method=None, crc=None, usize=None, flags=None, external=None):
+    """Rewrites fields of entry `index` in both its local and its central header (the external
+    attributes only in the central one)."""
     data = bytearray(data)
     local, central = entry_offsets(bytes(data))[index]
+    if external is not None:
+        struct.pack_into('<I', data, central + 38, external)
     for value, lo, co, fmt in ((method, 8, 10, '<H'), (crc, 14, 16, '<I'),
                                (usize, 22, 24, '<I'), (flags, 6, 8, '<H')):
         if value is not None:
@@ -194,6 +197,23 @@ def make_comment(inputs):
     return buf.getvalue()
 
 
+def make_attributes():
+    """Entries made on DOS (host 0) and on Unix (host 3), folders by name and by attribute, a
+    symbolic link and a Unix entry without a mode (see the test's table)."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        for name, host, external in (('ro.txt', 0, 0x01), ('dosdir/', 0, 0x10),
+                                     ('dirbit', 0, 0x10), ('unix.txt', 3, 0o100644 << 16),
+                                     ('nomode.txt', 3, 0), ('link', 3, 0o120777 << 16),
+                                     ('unixdir/', 3, (0o40755 << 16) | 0x10)):
+            info = zipfile.ZipInfo(name)
+            info.create_system = host
+            info.external_attr = external
+            z.writestr(info, b'' if name.endswith('/') or name == 'dirbit' else b'target')
+    # zipfile gives an entry without attributes the mode 0600; this one has none.
+    return patch(buf.getvalue(), 4, external=0)
+
+
 def make_many(count):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, 'w') as z:
@@ -232,6 +252,8 @@ def main():
         data = make_times()
     elif kind == 'comment':
         data = make_comment(inputs)
+    elif kind == 'attributes':
+        data = make_attributes()
     elif kind == 'many':
         data = make_many(70000)
     elif kind == 'aes':
