@@ -180,6 +180,18 @@ TEST_F(ZipDamageTest, DamagedEntriesGiveTheirOperationResults) {
   }
 }
 
+// Dictionaries are never allocated by their claim: LZMA's is bounded by the entry's size, and
+// what is still beyond the decoders' memory bound is unsupported.
+TEST_F(ZipDamageTest, ClaimedDictionariesAreBoundedBeforeAllocation) {
+  auto bytes = ziptest::PythonArchive("big_dictionaries", dir_ / "dict.zip", dir_ / "in");
+  auto opened = OpenArchive(module_, bytes);
+  ASSERT_EQ(opened.open_result, S_OK);
+  auto extraction = ExtractItems(opened.handler.Get());
+  ASSERT_EQ(extraction.result, S_OK);
+  EXPECT_EQ(extraction.callback->OperationResults(), (std::vector<int32_t>{0, 1, 1}));
+  EXPECT_EQ(extraction.callback->ItemBytes(0), text_);
+}
+
 // Compressed data damaged in each method's stream is a data or CRC error, never a success.
 TEST_F(ZipDamageTest, DamagedCompressedDataIsNeverASuccess) {
   auto opened = OpenArchive(module_, methods_);

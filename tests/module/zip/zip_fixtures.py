@@ -214,6 +214,52 @@ def make_attributes():
     return patch(buf.getvalue(), 4, external=0)
 
 
+def data_offset(data, index):
+    local, _ = entry_offsets(data)[index]
+    n, m = struct.unpack_from('<HH', data, local + 26)
+    return local + 30 + n + m
+
+
+def read_vli(data, pos):
+    value, shift = 0, 0
+    while True:
+        byte = data[pos]
+        value |= (byte & 0x7F) << shift
+        pos += 1
+        if byte < 0x80:
+            return value, pos
+        shift += 7
+
+
+def make_big_dictionaries(inputs):
+    """Streams that claim dictionaries of up to 4 GiB (see the test's table)."""
+    name, content = inputs[0]
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        z.writestr('lzma-4g-dict', content, compress_type=zipfile.ZIP_LZMA)
+        z.writestr('lzma-4g-dict-3g-size', content, compress_type=zipfile.ZIP_LZMA)
+        z.writestr('xz-2g-dict', lzma.compress(content, format=lzma.FORMAT_XZ))
+    data = patch(buf.getvalue(), 2, method=95, crc=zlib.crc32(content), usize=len(content))
+    data = bytearray(data)
+    for index in (0, 1):  # the dictionary size follows version, size and lc/lp/pb
+        struct.pack_into('<I', data, data_offset(bytes(data), index) + 5, 0xFFFFFFFF)
+    data = bytearray(patch(bytes(data), 1, usize=0xF0000000))
+    # xz: the block header after the 12-byte stream header holds the LZMA2 dictionary byte.
+    start = data_offset(bytes(data), 2) + 12
+    flags = data[start + 1]
+    pos = start + 2
+    for bit in (0x40, 0x80):
+        if flags & bit:
+            _, pos = read_vli(data, pos)
+    filter_id, pos = read_vli(data, pos)
+    props_size, pos = read_vli(data, pos)
+    assert filter_id == 0x21 and props_size == 1
+    data[pos] = 38  # 2 GiB
+    header_end = start + (data[start] + 1) * 4 - 4
+    struct.pack_into('<I', data, header_end, zlib.crc32(bytes(data[start:header_end])))
+    return bytes(data)
+
+
 def make_many(count):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, 'w') as z:
@@ -254,6 +300,8 @@ def main():
         data = make_comment(inputs)
     elif kind == 'attributes':
         data = make_attributes()
+    elif kind == 'big_dictionaries':
+        data = make_big_dictionaries(inputs)
     elif kind == 'many':
         data = make_many(70000)
     elif kind == 'aes':
