@@ -29,6 +29,7 @@ netns=()
 if unshare --net true 2>/dev/null; then netns=(unshare --net); fi
 
 echo "== windows: test under $(wine --version) in $prefix${netns[*]:+ (no network)}"
-"${netns[@]}" bash -c 'wineboot -i >/dev/null 2>&1 && wineserver -p && exec ctest --preset windows "$@"' \
-  -- "$@"
+# One server for the whole run (kept until the cleanup), then the prefix, then the tests.
+"${netns[@]}" bash -c 'wineserver -p && wineboot -i >/dev/null 2>&1 &&
+  exec ctest --preset windows "$@"' -- "$@"
 echo "== windows: done in $((SECONDS - started)) s"
