@@ -84,6 +84,73 @@ TEST_F(FileRunTest, UncompressXzWritesTheFileAndGzipKeepsItsTime) {
   EXPECT_EQ(status.st_mtime, 1614834367);
 }
 
+struct DamageCase {
+  const char* name;
+  const char* command;
+  const char* suffix;
+  CompressionType type;
+  // Applied to the archive's bytes.
+  void (*damage)(std::vector<uint8_t>* bytes);
+  const char* printed;
+};
+
+class DamagedStreamTest : public FileRunTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStreamTest, FailedItemFailsTheRunAndKeepsItsFile) {
+  const DamageCase& c = GetParam();
+  const fs::path archive = Compressed("damaged.bin", data_, c.command, c.suffix);
+  auto bytes = testsupport::ReadFileBytes(archive);
+  c.damage(&bytes);
+  testsupport::WriteFileBytes(archive, bytes);
+  std::u16string output = Wide(temp_ / "damaged.out");
+  const Outcome outcome = Capture(
+      [&] { return UncompressUsing7ZToFile(Wide(archive).c_str(), c.type, output.data()); });
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.printed, c.printed);
+  // What was decoded before the failure stays.
+  EXPECT_TRUE(fs::exists(temp_ / "damaged.out"));
+}
+
+void Truncate(std::vector<uint8_t>* bytes) {
+  bytes->resize(bytes->size() / 2);
+}
+void CutLastThree(std::vector<uint8_t>* bytes) {
+  bytes->resize(bytes->size() - 3);
+}
+void AppendGarbage(std::vector<uint8_t>* bytes) {
+  for (char c : std::string("garbage\n"))
+    bytes->push_back(static_cast<uint8_t>(c));
+}
+// gzip: the CRC-32 of the trailer; xz: the stream footer.
+void FlipEighthFromEnd(std::vector<uint8_t>* bytes) {
+  (*bytes)[bytes->size() - 8] ^= 0xFF;
+}
+void FlipTenthFromEnd(std::vector<uint8_t>* bytes) {
+  (*bytes)[bytes->size() - 10] ^= 0xFF;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedStreamTest,
+    testing::Values(
+        DamageCase{"gzip_crc", "gzip -k", ".gz", Orv7ZiplibIntf::CompressionTypeGzip,
+                   FlipEighthFromEnd, "  :  Error : CRC Failed"},
+        DamageCase{"gzip_truncated", "gzip -k", ".gz", Orv7ZiplibIntf::CompressionTypeGzip,
+                   Truncate, "  :  Error : Unexpected end of data"},
+        DamageCase{"gzip_no_size", "gzip -k", ".gz", Orv7ZiplibIntf::CompressionTypeGzip,
+                   CutLastThree, "  :  Error : Unexpected end of data"},
+        DamageCase{"gzip_trailing", "gzip -k", ".gz", Orv7ZiplibIntf::CompressionTypeGzip,
+                   AppendGarbage,
+                   "  :  Error : There are some data after the end of the payload data"},
+        DamageCase{"xz_footer", "xz -k", ".xz", Orv7ZiplibIntf::CompressionTypeXz, FlipTenthFromEnd,
+                   "  :  Error : Data Error"},
+        DamageCase{"xz_truncated", "xz -k", ".xz", Orv7ZiplibIntf::CompressionTypeXz, Truncate,
+                   "  :  Error : Unexpected end of data"},
+        DamageCase{"xz_trailing", "xz -k", ".xz", Orv7ZiplibIntf::CompressionTypeXz, AppendGarbage,
+                   "  :  Error : There are some data after the end of the payload data"}),
+    [](const testing::TestParamInfo<DamageCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
 TEST_F(FileRunTest, ZipItemsLandUnderTheOutputFilesFolder) {
   const fs::path zip = temp_ / "tree.zip";
   MakeZipWithPython(zip,
