@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix, then builds the consumer against it twice, as
+# a new user would (find_package through CMAKE_PREFIX_PATH; pkg-config and a plain compiler
+# command line), and runs each on archives made here, without LD_LIBRARY_PATH.
+#
+# Usage: install_test.sh BUILD_DIR CXX SANITIZE(ON|OFF)
+set -euo pipefail
+build_dir=$1
+cxx=$2
+sanitize=$3
+here=$(cd "$(dirname "$0")" && pwd)
+cmake=${CMAKE_COMMAND:-cmake}
+unset LD_LIBRARY_PATH
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A sanitizer build's libraries need the sanitizer runtimes in the program that loads them.
+extra_flags=()
+if [[ $sanitize == ON ]]; then
+  extra_flags=(-fsanitize=address,undefined)
+fi
+
+"$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log" >&2; fail "cmake --install"; }
+
+libdir=$(dirname "$(find "$prefix" -name 'libOrv7ZipIntf.so' | head -n1)")
+[[ -n $libdir && -f $prefix/include/Orv7ZipIntf.h ]] || fail "library or header not installed"
+for file in libOrv7ZipIntf.so libOrvPlatform.so libQuorBase.so 7z.dll; do
+  [[ -e $libdir/$file ]] || fail "$file is not in $libdir"
+done
+[[ -x $prefix/bin/orv7z ]] || fail "orv7z is not in $prefix/bin"
+
+# What the prefix must not hold: tests, benchmarks, fuzzers, fake modules, examples.
+unexpected=$(find "$prefix" -type f | grep -Ev \
+  '/(libOrv7ZipIntf\.so[.0-9]*|libOrvPlatform\.so|libQuorBase\.so|7z\.dll|orv7z|Orv7ZipIntf\.h|orv7zipintf\.pc|Orv7ZipIntf[A-Za-z-]*\.cmake)$' || true)
+[[ -z $unexpected ]] || fail "installed files that do not belong to the package: $unexpected"
+
+# The loader finds 7z.dll beside the platform layer (RUNPATH $ORIGIN); the tool finds the
+# library in the prefix's library folder.
+runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
+for file in "$libdir"/libOrv7ZipIntf.so "$libdir"/libOrvPlatform.so "$libdir"/libQuorBase.so \
+  "$libdir"/7z.dll; do
+  [[ $(runpath "$file") == '$ORIGIN' ]] || fail "RUNPATH of $file is '$(runpath "$file")'"
+done
+bin_to_lib=$(realpath --relative-to="$prefix/bin" "$libdir")
+[[ $(runpath "$prefix/bin/orv7z") == "\$ORIGIN/$bin_to_lib" ]] ||
+  fail "RUNPATH of orv7z is '$(runpath "$prefix/bin/orv7z")'"
+
+# Archives made by the real tools.
+head -c 100000 /dev/urandom | base64 >"$work/data.txt"
+xz -k -c "$work/data.txt" >"$work/data.txt.xz"
+gzip -k -c "$work/data.txt" >"$work/data.txt.gz"
+
+# run_consumer NAME PROGRAM: both runs give 0 and the bytes are right.
+run_consumer() {
+  local name=$1 program=$2 out=$work/out-$1/data.txt
+  "$program" "$work/data.txt.xz" "$work/data.txt.gz" "$work/data.txt" "$out" ||
+    fail "$name consumer failed"
+  cmp "$work/data.txt" "$out" || fail "$name consumer: the file run wrote other bytes"
+  echo "$name consumer: ok"
+}
+
+# 1. CMake: find_package(Orv7ZipIntf) and the imported target.
+"$cmake" -S "$here/consumer" -B "$work/consumer-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${extra_flags[*]}" \
+  -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log" >&2; fail "configure"; }
+"$cmake" --build "$work/consumer-cmake" >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; fail "build with find_package"; }
+run_consumer cmake "$work/consumer-cmake/consumer"
+
+# 2. pkg-config and a plain compiler command line; the program finds the library through the
+# run path given here, and the library finds the rest itself.
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+pc_libdir=$(pkg-config --variable=libdir orv7zipintf)
+# shellcheck disable=SC2046
+"$cxx" -std=c++17 "${extra_flags[@]}" "$here/consumer/consumer.cpp" \
+  $(pkg-config --cflags --libs orv7zipintf) -Wl,-rpath,"$pc_libdir" -o "$work/consumer-pc" ||
+  fail "build with pkg-config"
+run_consumer pkg-config "$work/consumer-pc"
+
+# 3. The installed tool.
+"$prefix/bin/orv7z" memory xz "$work/data.txt.xz" "$work/tool-out.txt" || fail "installed orv7z"
+cmp "$work/data.txt" "$work/tool-out.txt" || fail "installed orv7z wrote other bytes"
+echo "orv7z: ok"
+
+# 4. The module the consumer loaded is the installed one: without it the run fails.
+mv "$libdir/7z.dll" "$work/7z.dll.away"
+if "$work/consumer-pc" "$work/data.txt.xz" "$work/data.txt.gz" "$work/data.txt" \
+  "$work/out-none/data.txt" >"$work/none.log" 2>&1; then
+  fail "the consumer succeeded without the installed 7z.dll"
+fi
+grep -q "Can not load 7-zip library" "$work/none.log" ||
+  { cat "$work/none.log" >&2; fail "no load failure reported without 7z.dll"; }
+echo "without 7z.dll: the run fails, as it must"
