@@ -12,7 +12,8 @@ namespace orvmodule::gzip {
 
 namespace {
 
-constexpr size_t kOutBufferSize = 1 << 20;
+// igzip runs a few per cent faster into a larger buffer.
+constexpr size_t kOutBufferSize = 4 << 20;
 
 enum class MemberEnd { kOk, kDataError, kCrcError, kTruncated };
 
