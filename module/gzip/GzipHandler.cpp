@@ -1,6 +1,8 @@
 // The gzip handler: one item, the decompressed content of every member in the file.
 #include "gzip/GzipHandler.h"
 
+#include <algorithm>
+
 #include "common/ExtractDriver.h"
 #include "common/FileTime.h"
 #include "common/HandlerBase.h"
@@ -16,6 +18,10 @@ namespace {
 
 // Enough for any header whose texts are of a usual length; a longer one streams through.
 constexpr size_t kOpenBufferSize = 64 << 10;
+// Open reads the first header within the scan limit, or within this many bytes when the limit
+// is smaller, so that a name or comment without end cannot make Open read the whole input.
+constexpr UInt64 kMinHeaderReach = 64 << 10;
+constexpr UInt64 kDefaultScanLimit = 0x800000;
 
 // The item's size is not reported: ISIZE holds only the low 32 bits of a member's size and
 // says nothing of the members after it, and the true size is known only by decoding.
@@ -38,7 +44,7 @@ class GzipHandler : public HandlerBase {
   uint32_t mtime_ = 0;
 };
 
-HRESULT GzipHandler::Open(IInStream* stream, const UInt64* /*max_check_start_position*/,
+HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_position,
                           IArchiveOpenCallback* /*open_callback*/) {
   Close();
   if (stream == nullptr)
@@ -49,6 +55,9 @@ HRESULT GzipHandler::Open(IInStream* stream, const UInt64* /*max_check_start_pos
   HRESULT hr = reader.SeekTo(0);
   if (FAILED(hr))
     return hr;
+  const UInt64 scan_limit =
+      max_check_start_position != nullptr ? *max_check_start_position : kDefaultScanLimit;
+  reader.SetLimit(std::max(scan_limit, kMinHeaderReach));
   GzipHeader header;
   HeaderStatus status = HeaderStatus::kOk;
   hr = ReadGzipHeader(reader, &header, &status);

@@ -122,6 +122,27 @@ TEST_F(GzipHandlerTest, ReportsTheModificationTimeWhenTheHeaderHasOne) {
   EXPECT_EQ(Property(Produce("gzip -c -n", {1, 2, 3}), kpidMTime).vt, VT_EMPTY);
 }
 
+// A header is read within the scan limit (at least 64 KiB of it), so that a name without end
+// cannot make Open read all of a large input.
+TEST_F(GzipHandlerTest, OpenReadsTheHeaderWithinTheScanLimit) {
+  // gzip's member with its header's name flag set and a 200000-byte name put in.
+  auto archive = Produce("gzip -c -n", {1, 2, 3});
+  archive[3] = 0x08;
+  std::vector<uint8_t> name(200000, 'n');
+  name.push_back(0);
+  archive.insert(archive.begin() + 10, name.begin(), name.end());
+  auto run = Run(archive);
+  EXPECT_EQ(run.open, S_OK);
+  EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
+  EXPECT_EQ(run.bytes, (std::vector<uint8_t>{1, 2, 3}));
+  const UInt64 small = 100000;
+  moduletest::RunOptions options;
+  options.scan_limit = &small;
+  run = Run(archive, options);
+  EXPECT_EQ(run.open, S_FALSE);
+  EXPECT_LE(run.stream->FurthestRequestedEnd(), small);
+}
+
 TEST_F(GzipHandlerTest, ReadsOfAFewBytesAtATime) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(30000, 25);
   const auto archive = Concat({Produce(CraftedMember(30), data), Produce("pigz -c -b 32", data)});
