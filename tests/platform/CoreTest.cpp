@@ -1,9 +1,11 @@
 // Tests of the last error, the module functions, BSTR, VariantClear and FILETIME conversion.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "orvplatform/Win32Api.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -39,6 +41,34 @@ TEST(ModulesTest, LoadsByBareNameAndFindsProcedures) {
   SetLastError(0);
   EXPECT_EQ(GetProcAddress(nullptr, "NoSuchProcedureAnywhere"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+}
+
+TEST(ModulesTest, BareNameIsFoundBesideThePlatformLibraryNeverInTheWorkingDirectory) {
+  HMODULE module = LoadLibraryW(u"orvplatform_test_module.dll");
+  ASSERT_NE(module, nullptr);
+  using Answer = int (*)();
+  const auto answer = reinterpret_cast<Answer>(
+      reinterpret_cast<void*>(GetProcAddress(module, "OrvPlatformTestAnswer")));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_TRUE(FreeLibrary(module));
+
+  // The same module under a name that only the working directory holds is not found.
+  testsupport::TempDir dir;
+  std::filesystem::copy_file(ORV_TEST_MODULE_PATH, dir / "only_in_cwd.dll");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  SetLastError(0);
+  HMODULE from_cwd = LoadLibraryW(u"only_in_cwd.dll");
+  const DWORD error = GetLastError();
+  // With a slash the name is a path, and the working directory is where it starts.
+  HMODULE by_path = LoadLibraryW(u".\\only_in_cwd.dll");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(from_cwd, nullptr);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  ASSERT_NE(by_path, nullptr);
+  EXPECT_NE(GetProcAddress(by_path, "OrvPlatformTestAnswer"), nullptr);
+  EXPECT_TRUE(FreeLibrary(by_path));
 }
 
 TEST(ModulesTest, Kernel32IsThePlatformLibrary) {
