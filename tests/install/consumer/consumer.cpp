@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
   const int memory_result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
       archive.data(), static_cast<unsigned int>(archive.size()), Orv7ZiplibIntf::CompressionTypeXz,
       out, out_size);
-  const bool same = out_size == expected.size() &&
-                    (out_size == 0 || expected.compare(0, out_size, static_cast<char*>(out),
-                                                       out_size) == 0);
+  const bool same =
+      out_size == expected.size() &&
+      (out_size == 0 || expected.compare(0, out_size, static_cast<char*>(out), out_size) == 0);
   std::free(out);
   std::fprintf(stderr, "memory run: result %d, %u bytes%s\n", memory_result, out_size,
                same ? "" : " (not the expected bytes)");
