@@ -3,7 +3,8 @@
 // liblzma) and xz -T0 in many blocks (module vs liblzma single-threaded and threaded).
 //
 // Usage: orv_module_bench [megabytes=200] [rounds=3] [data folder=<build>/bench-data]
-//                         [cases=gzip,xz1,xzmt]
+//                         [cases=gzip,xz1,xzmt,zip]
+// The zip case (one deflate entry made by zip -6) is there when the module has a zip handler.
 // The module is loaded by its bare name "7z.dll" and fed from memory into a discarding stream;
 // the direct decoders read the same bytes from memory into a 1 MiB buffer (libdeflate, which
 // only decodes whole buffers, into one of the full size). Prints MB/s (10^6 bytes of output per
@@ -182,6 +183,48 @@ uint64_t LzmaDecode(const std::vector<uint8_t>& archive, bool threaded) {
   return ret == LZMA_STREAM_END ? total : 0;
 }
 
+// Raw deflate of a zip's first entry through ISA-L, from its local header on.
+uint64_t IsalRawInflate(const std::vector<uint8_t>& archive, size_t data_offset) {
+  auto state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBuffer]);
+  state->next_in = const_cast<uint8_t*>(archive.data() + data_offset);
+  state->avail_in = static_cast<uint32_t>(archive.size() - data_offset);
+  uint64_t total = 0;
+  while (state->block_state != ISAL_BLOCK_FINISH) {
+    state->next_out = out.get();
+    state->avail_out = kOutBuffer;
+    if (isal_inflate(state.get()) < 0)
+      return 0;
+    const uint64_t produced = kOutBuffer - state->avail_out;
+    if (produced == 0 && state->avail_in == 0 && state->block_state != ISAL_BLOCK_FINISH)
+      return 0;
+    total += produced;
+  }
+  return total;
+}
+
+uint64_t LibdeflateRawInflate(const std::vector<uint8_t>& archive, size_t data_offset,
+                              std::vector<uint8_t>& out) {
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  size_t actual_in = 0;
+  size_t actual_out = 0;
+  const auto ret = libdeflate_deflate_decompress_ex(decompressor, archive.data() + data_offset,
+                                                    archive.size() - data_offset, out.data(),
+                                                    out.size(), &actual_in, &actual_out);
+  libdeflate_free_decompressor(decompressor);
+  return ret == LIBDEFLATE_SUCCESS ? actual_out : 0;
+}
+
+// Where the first entry's data starts: after its local header, name and extra field.
+size_t ZipDataOffset(const std::vector<uint8_t>& archive) {
+  if (archive.size() < 30)
+    return archive.size();
+  const size_t name = archive[26] | archive[27] << 8;
+  const size_t extra = archive[28] | archive[29] << 8;
+  return std::min(archive.size(), 30 + name + extra);
+}
+
 // The number of blocks in an xz file, from its index.
 uint64_t XzBlocks(const std::vector<uint8_t>& archive) {
   lzma_stream s = LZMA_STREAM_INIT;
@@ -218,7 +261,7 @@ int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   const std::string folder = argc > 3 ? argv[3] : ORV_BENCH_DATA_DIR;
-  const std::string cases = argc > 4 ? argv[4] : "gzip,xz1,xzmt";
+  const std::string cases = argc > 4 ? argv[4] : "gzip,xz1,xzmt,zip";
   auto wanted = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
   const std::string tag = std::to_string(megabytes) + "m";
   const std::vector<uint8_t> data = modulebench::MakeMixedData(megabytes << 20);
@@ -272,5 +315,23 @@ int main(int argc, char** argv) {
     Ratio("7z.dll / liblzma single-threaded", c[1].best / c[0].best, 0.5 * parallel);
     Ratio("7z.dll / liblzma threaded direct", c[2].best / c[0].best, 0.9);
   }
+#if defined(ORV_MODULE_HAS_ZIP)
+  if (wanted("zip")) {
+    const auto zip = modulebench::Compressed(folder, "data-" + tag + ".zip", "zip -6 -q - -", data);
+    const size_t offset = ZipDataOffset(zip);
+    std::printf("zip -6 (one deflate entry)\n");
+    std::vector<Contender> c = {
+        {"7z.dll (zip handler)", [&] { return module.Decode(kClsidZipHandler, zip); }},
+        {"zlib inflate direct (gzip -6)", [&] { return ZlibInflate(gz); }},
+        {"ISA-L igzip raw direct", [&] { return IsalRawInflate(zip, offset); }},
+        {"libdeflate raw direct (whole buffer)",
+         [&] { return LibdeflateRawInflate(zip, offset, whole); }},
+    };
+    Measure(c, rounds, size);
+    Ratio("7z.dll / zlib", c[1].best / c[0].best, 2.0);
+    Ratio("7z.dll / ISA-L direct", c[2].best / c[0].best, 0.9);
+    Ratio("7z.dll / fastest direct", std::min(c[2].best, c[3].best) / c[0].best, 0.9);
+  }
+#endif
   return 0;
 }
