@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ShareModes.h"
 #include "orvplatform/Win32Api.h"
 
 namespace orvplatform {
@@ -18,6 +19,28 @@ inline int FdFromHandle(HANDLE handle) {
   const intptr_t value = reinterpret_cast<intptr_t>(handle) - 1;
   return value >= 0 && value <= INT32_MAX ? static_cast<int>(value) : -1;
 }
+
+// An open descriptor, closed (and its share registration dropped) on destruction unless
+// released. Not thread-safe.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0)
+      UnregisterAndClose(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace orvplatform
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "Attributes.h"
@@ -134,49 +134,45 @@ extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD sha
   const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool truncate = false;
   bool existed = false;
-  const int fd = orvplatform::OpenWithDisposition(path, access_flags, creation_disposition, mode,
-                                                  &truncate, &existed);
-  if (fd == -1) {
-    const int error_number = errno;
-    if (error_number == EEXIST) {
+  orvplatform::ScopedFd fd(orvplatform::OpenWithDisposition(
+      path, access_flags, creation_disposition, mode, &truncate, &existed));
+  if (fd.get() == -1) {
+    if (errno == EEXIST) {
       SetLastError(ERROR_FILE_EXISTS);
     } else {
-      orvplatform::SetLastErrorForPath(error_number, path);
+      orvplatform::SetLastErrorForPath(errno, path);
     }
     return INVALID_HANDLE_VALUE;
   }
   struct stat status;
-  if (fstat(fd, &status) != 0) {
+  if (fstat(fd.get(), &status) != 0) {
     orvplatform::SetLastErrorFromErrno(errno);
-    close(fd);
     return INVALID_HANDLE_VALUE;
   }
   // A folder opens for reading on Linux; Windows refuses it without backup semantics.
   if (S_ISDIR(status.st_mode)) {
-    close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   {
     orvplatform::ShareTableLock lock;
-    if (!orvplatform::RegisterOpenFile(lock, fd, status.st_dev, status.st_ino,
+    if (!orvplatform::RegisterOpenFile(lock, fd.get(), status.st_dev, status.st_ino,
                                        orvplatform::ShareAccess(desired_access), share_mode)) {
-      close(fd);
       SetLastError(ERROR_SHARING_VIOLATION);
-      return INVALID_HANDLE_VALUE;
+      return INVALID_HANDLE_VALUE;  // The lock goes before the guard closes the descriptor.
     }
   }
   if (truncate) {
     // A handle without write access still empties the file, as CREATE_ALWAYS does on Windows.
-    const int result = access_flags == O_RDONLY ? ::truncate(path.c_str(), 0) : ftruncate(fd, 0);
+    const int result =
+        access_flags == O_RDONLY ? ::truncate(path.c_str(), 0) : ftruncate(fd.get(), 0);
     if (result != 0) {
       orvplatform::SetLastErrorFromErrno(errno);
-      orvplatform::UnregisterAndClose(fd);
       return INVALID_HANDLE_VALUE;
     }
   }
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  return orvplatform::HandleFromFd(fd);
+  return orvplatform::HandleFromFd(fd.release());
 }
 
 extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read,

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Attributes.h"
@@ -18,9 +19,19 @@ namespace {
 constexpr uint32_t kFindMagic = 0x46494E44;  // "FIND"
 constexpr DWORD kReparseTagSymlink = 0xA000000Cu;
 
-// One directory search. A literal search has no folder stream and lists its one entry at the
-// start. Owns `folder`; used by one thread at a time, as a Windows find handle is.
+// One directory search, the object behind a find handle. A literal search has no folder stream
+// and lists its one entry at the start. Owns `folder`; used by one thread at a time, as a
+// Windows find handle is.
 struct FindRecord {
+  FindRecord() = default;
+  FindRecord(const FindRecord&) = delete;
+  FindRecord& operator=(const FindRecord&) = delete;
+  ~FindRecord() {
+    if (folder != nullptr)
+      closedir(folder);
+    magic = 0;  // A stale handle is then told from a live one.
+  }
+
   uint32_t magic = kFindMagic;
   DIR* folder = nullptr;
   int entries_listed = 0;  // "." and ".." come first, then the folder stream's other names.
@@ -111,7 +122,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     orvplatform::SetLastErrorForPath(ENOENT, path);
     return INVALID_HANDLE_VALUE;
   }
-  auto* record = new orvplatform::FindRecord;
+  auto record = std::make_unique<orvplatform::FindRecord>();
   if (last == "*" || last == "*.*") {
     const std::string folder_path = slash == std::string::npos ? std::string(".")
                                     : slash == 0               ? std::string("/")
@@ -119,14 +130,12 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     record->folder = opendir(folder_path.c_str());
     if (record->folder == nullptr) {
       const int error_number = errno;
-      delete record;
       // The folder searched is the parent of the pattern, so a missing one is a missing path.
       SetLastError(error_number == ENOENT ? ERROR_PATH_NOT_FOUND
                                           : orvplatform::Win32ErrorFromErrno(error_number));
       return INVALID_HANDLE_VALUE;
     }
-    if (!orvplatform::NextEntry(record, find_data)) {
-      FindClose(record);
+    if (!orvplatform::NextEntry(record.get(), find_data)) {
       SetLastError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }
@@ -134,14 +143,12 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     struct stat status;
     const DWORD attributes = orvplatform::EntryAttributes(AT_FDCWD, path.c_str(), &status);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      const int error_number = errno;
-      delete record;
-      orvplatform::SetLastErrorForPath(error_number, path);
+      orvplatform::SetLastErrorForPath(errno, path);
       return INVALID_HANDLE_VALUE;
     }
     orvplatform::FillFindData(last, attributes, status, find_data);
   }
-  return record;
+  return record.release();
 }
 
 extern "C" BOOL FindNextFileW(HANDLE find_file, LPWIN32_FIND_DATAW find_data) {
@@ -163,9 +170,6 @@ extern "C" BOOL FindClose(HANDLE find_file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (record->folder != nullptr)
-    closedir(record->folder);
-  record->magic = 0;
   delete record;
   return TRUE;
 }

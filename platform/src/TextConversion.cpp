@@ -1,8 +1,9 @@
-// WideCharToMultiByte and MultiByteToWideChar for code pages 0, 1 (the locale's character set)
-// and 65001 (UTF-8), over iconv.
+// WideCharToMultiByte and MultiByteToWideChar over iconv: code pages 0 and 1 (the locale's
+// character set), 65001 (UTF-8) and the C library's numbered code pages.
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
