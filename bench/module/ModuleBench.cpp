@@ -271,6 +271,10 @@ int main(int argc, char** argv) {
   const uint64_t size = data.size();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const uint64_t blocks = XzBlocks(xzmt);
+  double load[1] = {0};
+  if (getloadavg(load, 1) != 1)
+    load[0] = -1;
+  std::printf("load average at start: %.1f (other processes share the cores)\n", load[0]);
   std::printf(
       "data: %zu bytes of mixed text and binary; gzip -6 %zu, xz -6 %zu, xz -6 -T0 %zu "
       "(%llu blocks); %u cores; best of %d rounds\n",
