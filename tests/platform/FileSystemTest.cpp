@@ -116,6 +116,7 @@ TEST_F(FileSystemTest, MissingNamesGiveWindowsCodes) {
       {Wide(dir_ / "file.txt" / "x"), ERROR_PATH_NOT_FOUND},
       {Wide(dir_ / "missing") + u"\\*", ERROR_PATH_NOT_FOUND},
       {u"", ERROR_PATH_NOT_FOUND},
+      {Wide(dir_ / std::string(300, 'n')), ERROR_FILENAME_EXCED_RANGE},
   };
   for (const Case& c : cases) {
     WIN32_FIND_DATAW data;
