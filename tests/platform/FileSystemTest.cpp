@@ -147,8 +147,10 @@ TEST_F(FileSystemTest, UnpairedSurrogateSurvivesTheTripToANameAndBack) {
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   EXPECT_EQ(std::u16string(data.cFileName), name);
   EXPECT_TRUE(FindClose(find));
-  // Bytes that are no UTF-8 at all come back as U+FFFD.
+  // Bytes that are no UTF-8 at all come back as U+FFFD, and so does the second half of a pair
+  // written as two three-byte halves, which would otherwise read as the four-byte name's pair.
   testsupport::WriteFileText(dir_ / "bad\xFF", "");
+  testsupport::WriteFileText(dir_ / "pair\xED\xA0\xBD\xED\xB8\x80", "");
   const HANDLE bad = FindFirstFileW((Wide(dir_.path()) + u"/bad").c_str(), &data);
   EXPECT_EQ(bad, INVALID_HANDLE_VALUE);
   const HANDLE all = FindFirstFileW((Wide(dir_.path()) + u"/*").c_str(), &data);
@@ -158,6 +160,7 @@ TEST_F(FileSystemTest, UnpairedSurrogateSurvivesTheTripToANameAndBack) {
     names.insert(data.cFileName);
   EXPECT_TRUE(FindClose(all));
   EXPECT_TRUE(names.count(u"bad\uFFFD"));
+  EXPECT_TRUE(names.count(u"pair\xD83D\uFFFD"));
   EXPECT_TRUE(names.count(name));
 }
 
