@@ -53,6 +53,14 @@ bin_to_lib=$(realpath --relative-to="$prefix/bin" "$libdir")
 [[ $(runpath "$prefix/bin/orv7z") == "\$ORIGIN/$bin_to_lib" ]] ||
   fail "RUNPATH of orv7z is '$(runpath "$prefix/bin/orv7z")'"
 
+# In the build tree too, no RUNPATH has an empty entry, which the loader takes as the working
+# directory (CMake pads a RUNPATH that it rewrites at install with such entries).
+for file in "$build_dir"/bin/libOrv7ZipIntf.so "$build_dir"/bin/libOrvPlatform.so \
+  "$build_dir"/bin/libQuorBase.so "$build_dir"/bin/7z.dll "$build_dir"/bin/orv7z; do
+  entries=$(runpath "$file")
+  [[ -n $entries && ! $entries =~ (^:|::|:$) ]] || fail "RUNPATH of $file is '$entries'"
+done
+
 # Archives made by the real tools.
 head -c 100000 /dev/urandom | base64 >"$work/data.txt"
 xz -k -c "$work/data.txt" >"$work/data.txt.xz"
