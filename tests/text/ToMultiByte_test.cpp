@@ -15,7 +15,7 @@ std::string Text(const NarrowString& s) {
   return std::string(s.data(), s.length());
 }
 
-WideString Wide(const std::u16string& text) {
+WideString Wide(const std::basic_string<WCHAR>& text) {
   WideString s;
   s.AssignRange(text.data(), static_cast<uint32_t>(text.size()));
   return s;
@@ -34,15 +34,16 @@ class ScopedLocale {
   bool ok_ = false;
 };
 
-const std::u16string kAccented = u"caf\u00e9";          // é: not ASCII
-const std::u16string kUnpaired = {u'a', 0xD800, u'b'};  // a lone high surrogate
-const std::u16string kBeyondBmp = u"x\U0001F600";       // a surrogate pair
+const std::basic_string<WCHAR> kAccented = OLESTR("caf\u00e9");  // é: not ASCII
+const std::basic_string<WCHAR> kUnpaired = {OLESTR('a'), 0xD800,
+                                            OLESTR('b')};           // a lone high surrogate
+const std::basic_string<WCHAR> kBeyondBmp = OLESTR("x\U0001F600");  // a surrogate pair
 
 struct Case {
   const char* what;
   const char* locale;
   uint32_t code_page;
-  std::u16string input;
+  std::basic_string<WCHAR> input;
   char default_char;
   std::string expected;
   bool expected_default_used;
@@ -50,10 +51,10 @@ struct Case {
 
 TEST(ToMultiByteTest, Conversions) {
   const Case cases[] = {
-      {"ascii, OEM in C", "C", CP_OEMCP, u"plain.txt", '?', "plain.txt", false},
+      {"ascii, OEM in C", "C", CP_OEMCP, OLESTR("plain.txt"), '?', "plain.txt", false},
       {"accented, OEM in C", "C", CP_OEMCP, kAccented, '?', "caf?", true},
       {"unpaired, OEM in C", "C", CP_OEMCP, kUnpaired, '?', "a?b", true},
-      {"ascii, OEM in UTF-8", "C.UTF-8", CP_OEMCP, u"plain.txt", '?', "plain.txt", false},
+      {"ascii, OEM in UTF-8", "C.UTF-8", CP_OEMCP, OLESTR("plain.txt"), '?', "plain.txt", false},
       {"accented, OEM in UTF-8", "C.UTF-8", CP_OEMCP, kAccented, '?', "caf\xC3\xA9", false},
       {"pair, OEM in UTF-8", "C.UTF-8", CP_OEMCP, kBeyondBmp, '?', "x\xF0\x9F\x98\x80", false},
       {"unpaired, OEM in UTF-8", "C.UTF-8", CP_OEMCP, kUnpaired, '?', "a?b", true},
@@ -80,13 +81,13 @@ TEST(ToMultiByteTest, Conversions) {
 TEST(ToMultiByteTest, ShortFormUsesUnderscore) {
   ScopedLocale locale("C");
   NarrowString dest;
-  ToMultiByte(&dest, Wide(u"C:\\out\\" + kAccented), CP_OEMCP);
+  ToMultiByte(&dest, Wide(OLESTR("C:\\out\\") + kAccented), CP_OEMCP);
   EXPECT_EQ(Text(dest), "C:\\out\\caf_");
 }
 
 TEST(ToMultiByteTest, EmptyTextDoesNotCallTheSystem) {
   NarrowString dest;
-  ToMultiByte(&dest, Wide(u"earlier"), CP_UTF8);
+  ToMultiByte(&dest, Wide(OLESTR("earlier")), CP_UTF8);
   ASSERT_EQ(Text(dest), "earlier");
   bool default_used = true;
   // A code page that the system refuses: it is never asked.
@@ -98,14 +99,14 @@ TEST(ToMultiByteTest, EmptyTextDoesNotCallTheSystem) {
 
 TEST(ToMultiByteTest, DestGrowsExactlyAndIsReused) {
   NarrowString dest;
-  ToMultiByte(&dest, Wide(u"abc"), CP_UTF8);
+  ToMultiByte(&dest, Wide(OLESTR("abc")), CP_UTF8);
   EXPECT_EQ(dest.capacity(), 3u);  // fits the first block
-  const std::u16string long_text(40, u'\u00e9');
+  const std::basic_string<WCHAR> long_text(40, OLESTR('\u00e9'));
   ToMultiByte(&dest, Wide(long_text), CP_UTF8);
   EXPECT_EQ(dest.length(), 80u);
   EXPECT_EQ(dest.capacity(), 80u);
   const char* block = dest.data();
-  ToMultiByte(&dest, Wide(u"short"), CP_UTF8);
+  ToMultiByte(&dest, Wide(OLESTR("short")), CP_UTF8);
   EXPECT_EQ(Text(dest), "short");
   EXPECT_EQ(dest.data(), block);
   EXPECT_EQ(dest.capacity(), 80u);
@@ -113,11 +114,11 @@ TEST(ToMultiByteTest, DestGrowsExactlyAndIsReused) {
 
 TEST(ToMultiByteTest, RefusedCodePageThrowsWithDestEmpty) {
   NarrowString dest;
-  ToMultiByte(&dest, Wide(u"earlier"), CP_UTF8);
+  ToMultiByte(&dest, Wide(OLESTR("earlier")), CP_UTF8);
   int code = 0;
   bool default_used = true;
   try {
-    ToMultiByte(&dest, Wide(u"text"), 4242, '?', &default_used);
+    ToMultiByte(&dest, Wide(OLESTR("text")), 4242, '?', &default_used);
   } catch (int thrown) {
     code = thrown;
   }

@@ -9,13 +9,13 @@
 
 namespace {
 
-std::u16string Text(const WideString& s) {
-  return std::u16string(s.data(), s.length());
+std::basic_string<WCHAR> Text(const WideString& s) {
+  return std::basic_string<WCHAR>(s.data(), s.length());
 }
 
 // A string of `units` units 'x' in an exact block.
 WideString Filled(uint32_t units) {
-  std::u16string text(units, u'x');
+  std::basic_string<WCHAR> text(units, OLESTR('x'));
   return WideString(text.c_str());
 }
 
@@ -69,14 +69,14 @@ TEST(WideStringTest, NewStringIsEmptyWithCapacityThree) {
 }
 
 TEST(WideStringTest, ConstructionAndCopyAreExact) {
-  WideString a(u"hello");
-  EXPECT_EQ(Text(a), u"hello");
+  WideString a(OLESTR("hello"));
+  EXPECT_EQ(Text(a), OLESTR("hello"));
   EXPECT_EQ(a.capacity(), 5u);
   ExpectWellFormed(a);
 
-  a.AppendUnit(u'!');  // capacity grows past the length
+  a.AppendUnit(OLESTR('!'));  // capacity grows past the length
   WideString copy(a);
-  EXPECT_EQ(Text(copy), u"hello!");
+  EXPECT_EQ(Text(copy), OLESTR("hello!"));
   EXPECT_EQ(copy.capacity(), 6u);
   EXPECT_NE(copy.data(), a.data());
 
@@ -86,7 +86,7 @@ TEST(WideStringTest, ConstructionAndCopyAreExact) {
   ExpectWellFormed(from_null);
 
   // The length is counted to the first 0 unit.
-  const char16_t embedded[] = {u'a', u'b', 0, u'c', 0};
+  const WCHAR embedded[] = {OLESTR('a'), OLESTR('b'), 0, OLESTR('c'), 0};
   EXPECT_EQ(WideString(embedded).length(), 2u);
 }
 
@@ -94,18 +94,18 @@ TEST(WideStringTest, AppendUnitGrowsOnlyWhenFull) {
   WideString s;
   const WCHAR* block = s.data();
   for (int i = 0; i < 3; ++i)
-    s.AppendUnit(static_cast<WCHAR>(u'a' + i));
+    s.AppendUnit(static_cast<WCHAR>(OLESTR('a') + i));
   EXPECT_EQ(s.data(), block);
   EXPECT_EQ(s.capacity(), 3u);
-  s.AppendUnit(u'd');
+  s.AppendUnit(OLESTR('d'));
   EXPECT_EQ(s.capacity(), 15u);
-  EXPECT_EQ(Text(s), u"abcd");
+  EXPECT_EQ(Text(s), OLESTR("abcd"));
   ExpectWellFormed(s);
   // Logarithmic growth: each block is GrowthTarget of the length that filled the last one.
   std::vector<uint32_t> capacities;
   for (int i = 0; i < 200; ++i) {
     const uint32_t before = s.capacity();
-    s.AppendUnit(u'z');
+    s.AppendUnit(OLESTR('z'));
     if (s.capacity() != before)
       capacities.push_back(s.capacity());
   }
@@ -130,11 +130,11 @@ TEST(WideStringTest, AppendGrowsByGrowthTargetAndKeepsBlockWhenItFits) {
 }
 
 TEST(WideStringTest, AppendOfItself) {
-  WideString s(u"abc");
+  WideString s(OLESTR("abc"));
   s.Append(s);  // grows
-  EXPECT_EQ(Text(s), u"abcabc");
+  EXPECT_EQ(Text(s), OLESTR("abcabc"));
   s.Append(s);  // capacity 15: fits in place
-  EXPECT_EQ(Text(s), u"abcabcabcabc");
+  EXPECT_EQ(Text(s), OLESTR("abcabcabcabc"));
   EXPECT_EQ(s.capacity(), 15u);
   ExpectWellFormed(s);
 }
@@ -147,27 +147,27 @@ TEST(WideStringTest, AssignSizesExactlyAndNeverShrinks) {
   EXPECT_EQ(s.capacity(), 100u);
   EXPECT_EQ(s.length(), 100u);
   const WCHAR* block = s.data();
-  s.Assign(WideString(u"small"));
+  s.Assign(WideString(OLESTR("small")));
   EXPECT_EQ(s.capacity(), 100u);
   EXPECT_EQ(s.data(), block);
-  EXPECT_EQ(Text(s), u"small");
-  s.Assign(u"zero-terminated text");
-  EXPECT_EQ(Text(s), u"zero-terminated text");
+  EXPECT_EQ(Text(s), OLESTR("small"));
+  s.Assign(OLESTR("zero-terminated text"));
+  EXPECT_EQ(Text(s), OLESTR("zero-terminated text"));
   EXPECT_EQ(s.capacity(), 100u);
   s.Assign(static_cast<const WCHAR*>(nullptr));
   EXPECT_EQ(s.length(), 0u);
   EXPECT_EQ(s.capacity(), 100u);
   ExpectWellFormed(s);
 
-  WideString t(u"abc");
-  t = WideString(u"abcdefgh");  // operator= is Assign
+  WideString t(OLESTR("abc"));
+  t = WideString(OLESTR("abcdefgh"));  // operator= is Assign
   EXPECT_EQ(t.capacity(), 8u);
-  EXPECT_EQ(Text(t), u"abcdefgh");
+  EXPECT_EQ(Text(t), OLESTR("abcdefgh"));
 }
 
 TEST(WideStringTest, AssignOfItselfChangesNothing) {
-  WideString s(u"same");
-  s.AppendUnit(u'!');
+  WideString s(OLESTR("same"));
+  s.AppendUnit(OLESTR('!'));
   const WCHAR* block = s.data();
   const uint32_t capacity = s.capacity();
   s.Assign(s);
@@ -175,41 +175,42 @@ TEST(WideStringTest, AssignOfItselfChangesNothing) {
   s = alias;
   EXPECT_EQ(s.data(), block);
   EXPECT_EQ(s.capacity(), capacity);
-  EXPECT_EQ(Text(s), u"same!");
+  EXPECT_EQ(Text(s), OLESTR("same!"));
 }
 
 TEST(WideStringTest, AssignRange) {
   WideString s;
-  const char16_t unterminated[] = {u'a', u'b', u'c', u'd'};
+  const WCHAR unterminated[] = {OLESTR('a'), OLESTR('b'), OLESTR('c'), OLESTR('d')};
   s.AssignRange(unterminated, 4);
-  EXPECT_EQ(Text(s), u"abcd");
+  EXPECT_EQ(Text(s), OLESTR("abcd"));
   EXPECT_EQ(s.capacity(), 4u);
   s.AssignRange(unterminated, 2);
-  EXPECT_EQ(Text(s), u"ab");
+  EXPECT_EQ(Text(s), OLESTR("ab"));
   EXPECT_EQ(s.capacity(), 4u);
   s.AssignRange(nullptr, 0);
   EXPECT_EQ(s.length(), 0u);
   ExpectWellFormed(s);
   // A part of its own text.
-  s.Assign(u"0123456789");
+  s.Assign(OLESTR("0123456789"));
   s.AssignRange(s.data() + 4, 3);
-  EXPECT_EQ(Text(s), u"456");
+  EXPECT_EQ(Text(s), OLESTR("456"));
 }
 
 TEST(WideStringTest, FromPrefixAndConcatenate) {
-  const WideString s(u"prefix");
+  const WideString s(OLESTR("prefix"));
   struct Case {
     uint32_t n;
-    std::u16string expected;
-  } cases[] = {{0, u""}, {3, u"pre"}, {6, u"prefix"}, {100, u"prefix"}};
+    std::basic_string<WCHAR> expected;
+  } cases[] = {{0, OLESTR("")}, {3, OLESTR("pre")}, {6, OLESTR("prefix")}, {100, OLESTR("prefix")}};
   for (const Case& c : cases) {
     WideString p = WideString::FromPrefix(c.n, s);
     EXPECT_EQ(Text(p), c.expected) << c.n;
     EXPECT_EQ(p.capacity(), p.length());
     ExpectWellFormed(p);
   }
-  WideString both = WideString::Concatenate(WideString(u"C:\\out"), WideString(u"\\a.txt"));
-  EXPECT_EQ(Text(both), u"C:\\out\\a.txt");
+  WideString both =
+      WideString::Concatenate(WideString(OLESTR("C:\\out")), WideString(OLESTR("\\a.txt")));
+  EXPECT_EQ(Text(both), OLESTR("C:\\out\\a.txt"));
   EXPECT_EQ(both.capacity(), 12u);
   ExpectWellFormed(both);
   WideString empty = WideString::Concatenate(WideString(), WideString());
@@ -218,11 +219,11 @@ TEST(WideStringTest, FromPrefixAndConcatenate) {
 }
 
 TEST(WideStringTest, AppendWidenedTakesBytesAsUnits) {
-  WideString s(u"x");
+  WideString s(OLESTR("x"));
   s.AppendWidened("\x41\xE9");
-  EXPECT_EQ(Text(s), (std::u16string{u'x', 0x41, 0xE9}));
+  EXPECT_EQ(Text(s), (std::basic_string<WCHAR>{OLESTR('x'), 0x41, 0xE9}));
   s.AppendWidened(":$DATA");
-  EXPECT_EQ(Text(s), (std::u16string{u'x', 0x41, 0xE9}) + u":$DATA");
+  EXPECT_EQ(Text(s), (std::basic_string<WCHAR>{OLESTR('x'), 0x41, 0xE9}) + OLESTR(":$DATA"));
   EXPECT_EQ(s.capacity(), GrowthTarget(9));
   s.AppendWidened("");
   s.AppendWidened(nullptr);
@@ -231,14 +232,14 @@ TEST(WideStringTest, AppendWidenedTakesBytesAsUnits) {
 }
 
 TEST(WideStringTest, TruncateAndClearKeepTheBlock) {
-  WideString s(u"abcdef");
+  WideString s(OLESTR("abcdef"));
   const WCHAR* block = s.data();
   s.Truncate(10);
-  EXPECT_EQ(Text(s), u"abcdef");
+  EXPECT_EQ(Text(s), OLESTR("abcdef"));
   s.Truncate(6);
-  EXPECT_EQ(Text(s), u"abcdef");
+  EXPECT_EQ(Text(s), OLESTR("abcdef"));
   s.Truncate(2);
-  EXPECT_EQ(Text(s), u"ab");
+  EXPECT_EQ(Text(s), OLESTR("ab"));
   EXPECT_EQ(s.capacity(), 6u);
   ExpectWellFormed(s);
   s.Clear();
@@ -249,16 +250,16 @@ TEST(WideStringTest, TruncateAndClearKeepTheBlock) {
 }
 
 TEST(WideStringTest, SetCapacityAndGrowForOne) {
-  WideString s(u"abc");
+  WideString s(OLESTR("abc"));
   s.SetCapacity(40);
   EXPECT_EQ(s.capacity(), 40u);
-  EXPECT_EQ(Text(s), u"abc");
+  EXPECT_EQ(Text(s), OLESTR("abc"));
   s.SetCapacity(3);  // smaller is allowed down to the length
   EXPECT_EQ(s.capacity(), 3u);
-  EXPECT_EQ(Text(s), u"abc");
+  EXPECT_EQ(Text(s), OLESTR("abc"));
   s.GrowForOne();
   EXPECT_EQ(s.capacity(), 15u);
-  WideString empty(u"");
+  WideString empty(OLESTR(""));
   empty.GrowForOne();
   EXPECT_EQ(empty.capacity(), 15u);
   ExpectWellFormed(empty);
@@ -274,12 +275,12 @@ TEST(WideStringTest, RefusedCapacitiesThrowAndLeaveTheStringUnchanged) {
       {"far above the limit", [](WideString& s) { s.SetCapacity(0xFFFFFFFF); }},
   };
   for (const Case& c : cases) {
-    WideString s(u"abc");
+    WideString s(OLESTR("abc"));
     const WCHAR* block = s.data();
     EXPECT_EQ(CapacityErrorOf([&] { c.op(s); }), 20130221) << c.what;
     EXPECT_EQ(s.data(), block) << c.what;
     EXPECT_EQ(s.capacity(), 3u) << c.what;
-    EXPECT_EQ(Text(s), u"abc") << c.what;
+    EXPECT_EQ(Text(s), OLESTR("abc")) << c.what;
   }
 }
 
@@ -290,9 +291,9 @@ TEST(WideStringTest, AppendPastTheGrowthLimitThrows) {
   std::unique_ptr<char[]> huge(new char[bytes + 1]);
   std::memset(huge.get(), 'a', bytes);
   huge[bytes] = 0;
-  WideString s(u"keep");
+  WideString s(OLESTR("keep"));
   EXPECT_EQ(CapacityErrorOf([&] { s.AppendWidened(huge.get()); }), 20130221);
-  EXPECT_EQ(Text(s), u"keep");
+  EXPECT_EQ(Text(s), OLESTR("keep"));
   EXPECT_EQ(s.capacity(), 4u);
   // One byte less fits the limit exactly: GrowthTarget(0x2AAAAAAA) is 0x3FFFFFFF. That needs a
   // 2 GiB wide block, so it is checked through the pure rule only (GrowthTargetTest).
@@ -301,10 +302,10 @@ TEST(WideStringTest, AppendPastTheGrowthLimitThrows) {
 // The largest capacity is accepted. The 2 GiB block is allocated but never written beyond its
 // first unit, so it costs address space rather than memory.
 TEST(WideStringTest, LargestCapacityIsAccepted) {
-  WideString s(u"ab");
+  WideString s(OLESTR("ab"));
   s.SetCapacity(0x3FFFFFFF);
   EXPECT_EQ(s.capacity(), 0x3FFFFFFFu);
-  EXPECT_EQ(Text(s), u"ab");
+  EXPECT_EQ(Text(s), OLESTR("ab"));
   ExpectWellFormed(s);
 }
 
