@@ -304,14 +304,18 @@ int main(int argc, char** argv) {
                 Median(store_times), module_s / library_s, module_m.max_rss_kib / 1024.0,
                 library_m.max_rss_kib / 1024.0,
                 static_cast<unsigned long long>(module_m.largest_write));
-    // The library's peak beyond the module alone, against the output and the growth slack.
-    const double extra_mib = (library_m.max_rss_kib - module_m.max_rss_kib) / 1024.0;
+    // The bound on the library's peak: the input, the output, the growth slack of the block
+    // (at most 10 times the largest write beyond what was written) and the module's own working
+    // set (its peak alone, less the input it also holds).
+    const double input_mib = library_m.input_bytes / 1048576.0;
     const double output_mib = library_m.output_bytes / 1048576.0;
     const double slack_mib = 10.0 * module_m.largest_write / 1048576.0;
+    const double module_set_mib = module_m.max_rss_kib / 1024.0 - input_mib;
     std::printf(
-        "      library peak - module peak = %.1f MiB; output %.1f MiB + growth slack "
-        "(10 x largest write) %.1f MiB = %.1f MiB\n",
-        extra_mib, output_mib, slack_mib, output_mib + slack_mib);
+        "      library peak %.1f MiB; bound: input %.1f + output %.1f + slack %.1f + module "
+        "working set %.1f = %.1f MiB\n",
+        library_m.max_rss_kib / 1024.0, input_mib, output_mib, slack_mib, module_set_mib,
+        input_mib + output_mib + slack_mib + module_set_mib);
   }
   if (!all_ok) {
     std::fprintf(stderr, "a run failed or the outputs differ\n");
