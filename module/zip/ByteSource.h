@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/InStreamReader.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "interfaces/ComPtr.h"
 
 namespace zip {
 
@@ -23,9 +23,11 @@ class ByteSource {
   virtual HRESULT ReadAt(uint64_t offset, void* data, size_t size, size_t* bytes_read) = 0;
 };
 
-// A ByteSource over the host's IInStream, read through the module's buffered reader (which
-// copes with short reads); sequential reads continue without seeking.
-// Memory: the reader's buffer. Ownership: holds a reference to the stream for its lifetime.
+// A ByteSource over the host's IInStream. Reads go straight into the caller's memory (no copy
+// through a buffer of its own: the callers read in large chunks, or the few bytes of a header),
+// calling Read again after a short read; a read that continues where the last one ended needs
+// no Seek. Nothing at or past the stream's size (found at creation) is ever asked for.
+// Ownership: holds a reference to the stream for its lifetime. Thread safety: none.
 class InStreamSource : public ByteSource {
  public:
   // Finds the stream's size by seeking to its end; REQUIRES: `stream` is not null.
@@ -38,11 +40,11 @@ class InStreamSource : public ByteSource {
   HRESULT ReadAt(uint64_t offset, void* data, size_t size, size_t* bytes_read) override;
 
  private:
-  explicit InStreamSource(IInStream* stream);
+  InStreamSource(IInStream* stream, uint64_t size) : stream_(stream), size_(size) {}
 
-  orvmodule::InStreamReader reader_;
-  uint64_t size_ = 0;
-  bool positioned_ = false;  // the reader's position is known only after the first seek
+  ComPtr<IInStream> stream_;
+  uint64_t size_;
+  uint64_t position_ = UINT64_MAX;  // the stream's position; unknown until the first seek
 };
 
 // Reads exactly `size` bytes at `offset`: S_FALSE when the source ends first.

@@ -20,6 +20,7 @@ class StoredDecoder : public Decoder {
     *out_made = take;
     return in_final && take == in_bytes ? DecodeStatus::kStreamEnd : DecodeStatus::kOk;
   }
+  bool Reset() override { return true; }
 };
 
 }  // namespace

@@ -25,6 +25,9 @@ class Decoder {
   // that neither consumes nor produces, while `in_final`, means the data ended too early.
   virtual DecodeStatus Decode(const uint8_t* in, size_t in_bytes, bool in_final, size_t* in_used,
                               uint8_t* out, size_t out_bytes, size_t* out_made) = 0;
+  // Readies the decoder for a new entry's stream, keeping what it allocated; false when it cannot
+  // be reused (a new one is then made).
+  virtual bool Reset() { return false; }
 };
 
 // Upper bound of the dictionary memory that one LZMA or xz entry may need (128 MiB, enough

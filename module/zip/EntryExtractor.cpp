@@ -50,11 +50,16 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
     *op_result = kOpResultUnsupportedMethod;
     return S_OK;
   }
-  std::unique_ptr<Decoder> decoder = CreateDecoder(entry.method, entry.uncompressed_bytes);
-  if (!decoder) {
+  if (!decoder_ || decoder_method_ != entry.method || !decoder_->Reset()) {
+    decoder_.reset();
+    decoder_ = CreateDecoder(entry.method, entry.uncompressed_bytes);
+    decoder_method_ = entry.method;
+  }
+  if (!decoder_) {
     *op_result = kOpResultUnsupportedMethod;
     return S_OK;
   }
+  Decoder* decoder = decoder_.get();
 
   std::optional<ZipCryptoDecryptor> decryptor;
   if (encrypted) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ByteSource.h"
+#include "Decoder.h"
 #include "ZipEntry.h"
 #include "common/ExtractDriver.h"
 
@@ -40,6 +41,10 @@ class EntryExtractor {
  private:
   std::unique_ptr<uint8_t[]> in_;
   std::unique_ptr<uint8_t[]> out_;
+  // The last entry's decoder, kept for the next entry of the same method when it can be reset
+  // (archives of many small files would otherwise spend their time setting decoders up).
+  std::unique_ptr<Decoder> decoder_;
+  uint16_t decoder_method_ = 0;
 };
 
 }  // namespace zip

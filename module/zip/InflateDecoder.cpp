@@ -11,10 +11,15 @@ namespace {
 
 class InflateDecoder : public Decoder {
  public:
-  // The state holds ISA-L's history and tables (about 100 KiB), so it lives on the heap.
-  InflateDecoder() : state_(std::make_unique<inflate_state>()) {
+  // The state holds ISA-L's history and tables (about 85 KiB), so it lives on the heap and is
+  // reused from entry to entry.
+  // (Not value-initialized: isal_inflate_init sets what the decoder reads.)
+  InflateDecoder() : state_(new inflate_state) { Reset(); }
+
+  bool Reset() override {
     isal_inflate_init(state_.get());
     state_->crc_flag = ISAL_DEFLATE;  // raw deflate; the entry's CRC is checked by the caller
+    return true;
   }
 
   DecodeStatus Decode(const uint8_t* in, size_t in_bytes, bool /*in_final*/, size_t* in_used,
