@@ -232,9 +232,11 @@ TEST(PropVariantTest, SettersFillTypeAndValue) {
   orvmodule::SetPropFileTime(&value, FILETIME{1, 2});
   EXPECT_EQ(value.vt, VT_FILETIME);
   EXPECT_EQ(value.filetime.dwHighDateTime, 2u);
-  ASSERT_EQ(orvmodule::SetPropBstr(&value, u"a/b\u00fc"), S_OK);
+  const std::u16string text = u"a/b\u00fc";
+  const std::basic_string<WCHAR> wide(text.begin(), text.end());
+  ASSERT_EQ(orvmodule::SetPropBstr(&value, wide.c_str()), S_OK);
   EXPECT_EQ(value.vt, VT_BSTR);
-  EXPECT_EQ(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)), u"a/b\u00fc");
+  EXPECT_EQ(std::u16string(value.bstrVal, value.bstrVal + SysStringLen(value.bstrVal)), text);
   EXPECT_EQ(VariantClear(&value), S_OK);
   orvmodule::SetPropEmpty(&value);
   EXPECT_EQ(value.vt, VT_EMPTY);

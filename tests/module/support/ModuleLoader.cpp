@@ -6,7 +6,9 @@
 namespace moduletest {
 
 LoadedModule::LoadedModule() {
-  module_ = LoadLibraryW(u"7z.dll");
+  // Spelled out, since WCHAR is char16_t here and wchar_t on Windows.
+  static const WCHAR kModuleName[] = {'7', 'z', '.', 'd', 'l', 'l', 0};
+  module_ = LoadLibraryW(kModuleName);
   if (module_ == nullptr) {
     ADD_FAILURE() << "LoadLibraryW(7z.dll) failed, error " << GetLastError();
     return;

@@ -27,7 +27,7 @@ PropertyValue ReadProperty(IInArchive* handler, uint32_t index, PROPID prop_id) 
       break;
     case VT_BSTR:
       if (value.bstrVal != nullptr)
-        result.text.assign(value.bstrVal, SysStringLen(value.bstrVal));
+        result.text.assign(value.bstrVal, value.bstrVal + SysStringLen(value.bstrVal));
       break;
     default:
       break;

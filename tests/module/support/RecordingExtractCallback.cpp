@@ -64,7 +64,8 @@ HRESULT RecordingExtractCallback::CryptoGetTextPassword(BSTR* password_out) {
     return hr;
   if (!password)
     return E_ABORT;
-  *password_out = SysAllocString(password->c_str());
+  const std::basic_string<WCHAR> text(password->begin(), password->end());
+  *password_out = SysAllocString(text.c_str());
   return *password_out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
