@@ -237,7 +237,7 @@ TEST(PropVariantTest, SettersFillTypeAndValue) {
   ASSERT_EQ(orvmodule::SetPropBstr(&value, wide.c_str()), S_OK);
   EXPECT_EQ(value.vt, VT_BSTR);
   EXPECT_EQ(std::u16string(value.bstrVal, value.bstrVal + SysStringLen(value.bstrVal)), text);
-  EXPECT_EQ(VariantClear(&value), S_OK);
+  EXPECT_EQ(VariantClear(reinterpret_cast<VARIANTARG*>(&value)), S_OK);
   orvmodule::SetPropEmpty(&value);
   EXPECT_EQ(value.vt, VT_EMPTY);
 }

@@ -32,7 +32,8 @@ PropertyValue ReadProperty(IInArchive* handler, uint32_t index, PROPID prop_id) 
     default:
       break;
   }
-  VariantClear(&value);
+  // As a host does on Windows, where PROPVARIANT and VARIANT are distinct types of one layout.
+  VariantClear(reinterpret_cast<VARIANTARG*>(&value));
   return result;
 }
 
