@@ -36,7 +36,7 @@ TEST(ArchiveLibraryTest, StartsEmptyAndUnloadsNothing) {
 
 TEST(ArchiveLibraryTest, MissingLibraryFailsToLoad) {
   ArchiveLibrary library;
-  EXPECT_FALSE(library.Load(u"no-such-archive-library.dll"));
+  EXPECT_FALSE(library.Load(OLESTR("no-such-archive-library.dll")));
   EXPECT_EQ(library.Handle(), nullptr);
   EXPECT_NE(GetLastError(), 0u);
 }

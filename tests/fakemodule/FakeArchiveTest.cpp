@@ -67,7 +67,7 @@ HRESULT RecordingCallback::GetStream(UInt32 index, ISequentialOutStream** out, I
 class FakeArchiveTest : public testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryW(u"7z.dll");
+    module_ = LoadLibraryW(OLESTR("7z.dll"));
     ASSERT_NE(module_, nullptr);
     create_ = reinterpret_cast<CreateObjectFunc>(
         reinterpret_cast<void (*)()>(GetProcAddress(module_, "CreateObject")));

@@ -41,8 +41,8 @@ bool Unescape(const std::string& text, std::string* bytes) {
 }
 
 // UTF-8 to UTF-16 for well-formed text; other bytes are taken as Latin-1.
-std::u16string Widen(const std::string& utf8) {
-  std::u16string out;
+std::basic_string<WCHAR> Widen(const std::string& utf8) {
+  std::basic_string<WCHAR> out;
   for (size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
@@ -56,10 +56,10 @@ std::u16string Widen(const std::string& utf8) {
       cp = (cp << 6) | (utf8[i + k] & 0x3F);
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out.push_back(static_cast<WCHAR>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out.push_back(static_cast<WCHAR>(cp));
     }
     i += n;
   }

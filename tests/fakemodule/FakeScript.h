@@ -35,7 +35,7 @@ namespace fakemodule {
 struct FakeProperty {
   VARTYPE type = VT_EMPTY;
   int64_t number = 0;
-  std::u16string text;
+  std::basic_string<WCHAR> text;
   bool null_text = false;
   HRESULT failure = S_OK;  // non-zero: GetProperty returns it
 };

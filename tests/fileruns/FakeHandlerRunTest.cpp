@@ -19,7 +19,7 @@ class FakeHandlerRunTest : public RunTest {
   // Runs the file run over `script` with the output file out/x.bin.
   Outcome FileRun(const std::string& script) {
     testsupport::WriteFileText(temp_ / "script.fake", script);
-    std::u16string output = Wide(out_ / "x.bin");
+    std::basic_string<WCHAR> output = Wide(out_ / "x.bin");
     return Capture([&] {
       return Orv7ZiplibIntf::UncompressUsing7ZToFile(Wide(temp_ / "script.fake").c_str(),
                                                      CompressionTypeZip, output.data());
@@ -28,7 +28,7 @@ class FakeHandlerRunTest : public RunTest {
 
   Outcome FolderRun(const std::string& script) {
     testsupport::WriteFileText(temp_ / "script.fake", script);
-    std::u16string folder = Wide(out_);
+    std::basic_string<WCHAR> folder = Wide(out_);
     return Capture([&] {
       return Orv7ZiplibIntf::UncompressUsing7ZToFolder(Wide(temp_ / "script.fake").c_str(),
                                                        CompressionTypeZip, folder.data());
@@ -99,7 +99,7 @@ TEST_F(FakeHandlerRunTest, SizeTypes) {
   // after the run has let go of everything (the fixture checks the working directory and the
   // open files).
   testsupport::WriteFileText(temp_ / "script.fake", "item path=bstr:t.txt size=i8:1 data=t\n");
-  std::u16string output = Wide(out_ / "x.bin");
+  std::basic_string<WCHAR> output = Wide(out_ / "x.bin");
   try {
     Orv7ZiplibIntf::UncompressUsing7ZToFile(Wide(temp_ / "script.fake").c_str(), CompressionTypeZip,
                                             output.data());

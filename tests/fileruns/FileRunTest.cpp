@@ -43,7 +43,7 @@ TEST_P(FileRunFormatTest, DecompressesToTheOutputFile) {
   const fs::path archive = Compressed("data.bin", data_, c.command, c.suffix);
   const fs::path output = temp_ / "out" / "result.bin";
   fs::create_directory(temp_ / "out");
-  std::u16string output_text = Wide(output);
+  std::basic_string<WCHAR> output_text = Wide(output);
   const Outcome outcome = Capture(
       [&] { return UncompressUsing7ZToFile(Wide(archive).c_str(), c.type, output_text.data()); });
   EXPECT_EQ(outcome.result, 0);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileRunTest, UncompressXzWritesTheFileAndGzipKeepsItsTime) {
   const fs::path xz_archive = Compressed("a.bin", data_, "xz -k", ".xz");
-  std::u16string output = Wide(temp_ / "from-xz.bin");
+  std::basic_string<WCHAR> output = Wide(temp_ / "from-xz.bin");
   EXPECT_EQ(Capture([&] { return UncompressXZ(Wide(xz_archive).c_str(), output.data()); }).result,
             0);
   EXPECT_EQ(testsupport::ReadFileBytes(temp_ / "from-xz.bin"), data_);
@@ -75,7 +75,7 @@ TEST_F(FileRunTest, UncompressXzWritesTheFileAndGzipKeepsItsTime) {
   testsupport::WriteFileBytes(plain, data_);
   RunShell("touch -d '2021-03-04 05:06:07 UTC' " + testsupport::ShellQuote(plain.string()) +
            " && gzip " + testsupport::ShellQuote(plain.string()));
-  std::u16string dated_output = Wide(temp_ / "dated.out");
+  std::basic_string<WCHAR> dated_output = Wide(temp_ / "dated.out");
   EXPECT_EQ(UncompressUsing7ZToFile(Wide(temp_ / "dated.bin.gz").c_str(),
                                     Orv7ZiplibIntf::CompressionTypeGzip, dated_output.data()),
             0);
@@ -102,7 +102,7 @@ TEST_P(DamagedStreamTest, FailedItemFailsTheRunAndKeepsItsFile) {
   auto bytes = testsupport::ReadFileBytes(archive);
   c.damage(&bytes);
   testsupport::WriteFileBytes(archive, bytes);
-  std::u16string output = Wide(temp_ / "damaged.out");
+  std::basic_string<WCHAR> output = Wide(temp_ / "damaged.out");
   const Outcome outcome = Capture(
       [&] { return UncompressUsing7ZToFile(Wide(archive).c_str(), c.type, output.data()); });
   EXPECT_EQ(outcome.result, 1);
@@ -160,7 +160,7 @@ TEST_F(FileRunTest, ZipItemsLandUnderTheOutputFilesFolder) {
                     "entry('deep/er/c.txt', 'gamma', method=zipfile.ZIP_STORED)\n");
   // The folder does not exist yet: it is made, and the items land under it, not under the
   // host's working directory. The output file's name serves no item here.
-  std::u16string output = Wide(temp_ / "new" / "x.bin");
+  std::basic_string<WCHAR> output = Wide(temp_ / "new" / "x.bin");
   const Outcome outcome = Capture([&] {
     return UncompressUsing7ZToFile(Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip,
                                    output.data());
@@ -177,13 +177,13 @@ TEST_F(FileRunTest, ZipItemsLandUnderTheOutputFilesFolder) {
 TEST_F(FileRunTest, RelativeOutputPathIsResolvedOnce) {
   const fs::path archive = Compressed("r.bin", data_, "xz -k", ".xz");
   EnterDirectory(temp_.path());
-  std::u16string output = u"rel/dir/result.bin";
+  std::basic_string<WCHAR> output = OLESTR("rel/dir/result.bin");
   EXPECT_EQ(UncompressXZ(Wide(archive).c_str(), output.data()), 0);
   EXPECT_EQ(testsupport::ReadFileBytes(temp_ / "rel" / "dir" / "result.bin"), data_);
   EXPECT_FALSE(fs::exists(temp_ / "rel" / "dir" / "rel"));
 
   // A bare name lands in the working directory.
-  std::u16string bare = u"bare.bin";
+  std::basic_string<WCHAR> bare = OLESTR("bare.bin");
   EXPECT_EQ(UncompressXZ(Wide(archive).c_str(), bare.data()), 0);
   EXPECT_EQ(testsupport::ReadFileBytes(temp_ / "bare.bin"), data_);
 }
@@ -193,7 +193,7 @@ TEST_F(FileRunTest, ExistingAndReadOnlyOutputFilesAreReplaced) {
   const fs::path output = temp_ / "ro.out";
   testsupport::WriteFileText(output, "old contents that are longer than nothing");
   fs::permissions(output, fs::perms::owner_read);
-  std::u16string output_text = Wide(output);
+  std::basic_string<WCHAR> output_text = Wide(output);
   EXPECT_EQ(UncompressXZ(Wide(archive).c_str(), output_text.data()), 0);
   EXPECT_EQ(testsupport::ReadFileBytes(output), data_);
 }
@@ -201,10 +201,10 @@ TEST_F(FileRunTest, ExistingAndReadOnlyOutputFilesAreReplaced) {
 TEST_F(FileRunTest, FailuresBeforeExtraction) {
   const fs::path archive = Compressed("f.bin", data_, "xz -k", ".xz");
   testsupport::WriteFileText(temp_ / "not-an-archive.xz", "plain text, no xz stream here");
-  std::u16string output = Wide(temp_ / "never.bin");
+  std::basic_string<WCHAR> output = Wide(temp_ / "never.bin");
   struct Case {
     const char* what;
-    std::u16string archive;
+    std::basic_string<WCHAR> archive;
     CompressionType type;
     int result;
   };
@@ -245,7 +245,7 @@ TEST_F(FileRunTest, NullOutputPathExtractsNothing) {
 TEST_F(FileRunTest, OutputPathThatIsAFolder) {
   const fs::path archive = Compressed("d.bin", data_, "xz -k", ".xz");
   fs::create_directory(temp_ / "taken");
-  std::u16string output = Wide(temp_ / "taken");
+  std::basic_string<WCHAR> output = Wide(temp_ / "taken");
   const Outcome outcome =
       Capture([&] { return UncompressXZ(Wide(archive).c_str(), output.data()); });
   EXPECT_EQ(outcome.result, 1);
@@ -272,7 +272,7 @@ TEST_F(FileRunTest, RefusalsOfAnUnprivilegedHost) {
   const int status = testsupport::RunUnprivileged([&] {
     const fs::path temp = temp_text;
     // A file that cannot be written in a folder that cannot be written.
-    std::u16string new_file = Wide(temp / "locked" / "new.bin");
+    std::basic_string<WCHAR> new_file = Wide(temp / "locked" / "new.bin");
     Outcome outcome = Capture(
         [&] { return UncompressXZ(Wide(fs::path(archive_text)).c_str(), new_file.data()); });
     if (outcome.result != 1)
@@ -282,7 +282,7 @@ TEST_F(FileRunTest, RefusalsOfAnUnprivilegedHost) {
       return 2;
     }
     // An existing file there cannot be deleted.
-    std::u16string kept = Wide(temp / "locked" / "kept.bin");
+    std::basic_string<WCHAR> kept = Wide(temp / "locked" / "kept.bin");
     outcome =
         Capture([&] { return UncompressXZ(Wide(fs::path(archive_text)).c_str(), kept.data()); });
     if (outcome.result != 1)
@@ -292,10 +292,10 @@ TEST_F(FileRunTest, RefusalsOfAnUnprivilegedHost) {
       return 4;
     }
     // An archive that cannot be read, and an output folder that cannot be entered.
-    std::u16string anywhere = Wide(temp / "anywhere.bin");
+    std::basic_string<WCHAR> anywhere = Wide(temp / "anywhere.bin");
     if (UncompressXZ(Wide(temp / "secret.xz").c_str(), anywhere.data()) != 1)
       return 5;
-    std::u16string inside_shut = Wide(temp / "shut" / "x.bin");
+    std::basic_string<WCHAR> inside_shut = Wide(temp / "shut" / "x.bin");
     outcome = Capture(
         [&] { return UncompressXZ(Wide(fs::path(archive_text)).c_str(), inside_shut.data()); });
     if (outcome.result != 1 || !outcome.printed.empty())

@@ -5,7 +5,7 @@
 
 namespace fileruns {
 
-std::u16string Wide(const fs::path& path) {
+std::basic_string<WCHAR> Wide(const fs::path& path) {
   return testsupport::Utf16(path.string());
 }
 

@@ -17,7 +17,7 @@ namespace fileruns {
 namespace fs = std::filesystem;
 
 // The UTF-16 text of a path, for the exported functions.
-std::u16string Wide(const fs::path& path);
+std::basic_string<WCHAR> Wide(const fs::path& path);
 
 // What a call returned and printed.
 struct Outcome {

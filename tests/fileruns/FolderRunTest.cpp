@@ -30,9 +30,9 @@ class FolderRunTest : public RunTest {
     testsupport::WriteFileText(source / "caf\xC3\xA9.txt", "accent");
   }
 
-  Outcome ExtractFolder(const fs::path& zip, const std::u16string& folder,
+  Outcome ExtractFolder(const fs::path& zip, const std::basic_string<WCHAR>& folder,
                         CompressionType type = kZip) {
-    std::u16string folder_text = folder;
+    std::basic_string<WCHAR> folder_text = folder;
     return Capture(
         [&] { return UncompressUsing7ZToFolder(Wide(zip).c_str(), type, folder_text.data()); });
   }
@@ -89,12 +89,12 @@ TEST_F(FolderRunTest, FolderPathForms) {
   // With or without a final separator of either kind, relative or absolute.
   EXPECT_EQ(ExtractFolder(zip, Wide(temp_ / "plain")).result, 0);
   EXPECT_EQ(ReadTree(temp_ / "plain"), expected);
-  EXPECT_EQ(ExtractFolder(zip, Wide(temp_ / "slash") + u"/").result, 0);
+  EXPECT_EQ(ExtractFolder(zip, Wide(temp_ / "slash") + OLESTR("/")).result, 0);
   EXPECT_EQ(ReadTree(temp_ / "slash"), expected);
-  EXPECT_EQ(ExtractFolder(zip, Wide(temp_ / "backslash") + u"\\").result, 0);
+  EXPECT_EQ(ExtractFolder(zip, Wide(temp_ / "backslash") + OLESTR("\\")).result, 0);
   EXPECT_EQ(ReadTree(temp_ / "backslash"), expected);
   EnterDirectory(temp_.path());
-  EXPECT_EQ(ExtractFolder(zip, u"relative\\inner").result, 0);
+  EXPECT_EQ(ExtractFolder(zip, OLESTR("relative\\inner")).result, 0);
   EXPECT_EQ(ReadTree(temp_ / "relative" / "inner"), expected);
   // Extracting again over the same tree replaces the files.
   testsupport::WriteFileText(temp_ / "plain" / "x" / "y.txt", "changed");

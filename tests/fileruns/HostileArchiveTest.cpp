@@ -23,7 +23,7 @@ class HostileArchiveTest : public RunTest {
   }
 
   Outcome ExtractInto(const fs::path& zip) {
-    std::u16string folder = Wide(out_);
+    std::basic_string<WCHAR> folder = Wide(out_);
     return Capture([&] {
       return UncompressUsing7ZToFolder(Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip,
                                        folder.data());
@@ -168,12 +168,21 @@ TEST_F(HostileArchiveTest, LinksAlreadyOnDiskAreNotWrittenThrough) {
 TEST_F(HostileArchiveTest, LinkInThePlaceOfAFileIsReplaced) {
   fs::create_symlink("../outside/target.txt", out_ / "f.txt");
   fs::create_symlink("../outside/created.txt", out_ / "dangling.txt");
+  // A name with a colon, beside a file named as its part before the colon, is looked up as a
+  // stream of that file; the link is still found and replaced.
+  testsupport::WriteFileText(out_ / "name", "base");
+  fs::create_symlink("../outside/target.txt", out_ / "name:x.txt");
   const fs::path zip = temp_ / "replace.zip";
-  MakeZipWithPython(zip, "entry('f.txt', 'new')\nentry('dangling.txt', 'also new')");
+  MakeZipWithPython(zip,
+                    "entry('f.txt', 'new')\nentry('dangling.txt', 'also new')\n"
+                    "entry('name:x.txt', 'colon')");
   const Outcome outcome = ExtractInto(zip);
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.printed, "");
-  EXPECT_EQ(ReadTree(out_), Tree({{"f.txt", "new"}, {"dangling.txt", "also new"}}));
+  EXPECT_EQ(ReadTree(out_), Tree({{"f.txt", "new"},
+                                  {"dangling.txt", "also new"},
+                                  {"name", "base"},
+                                  {"name:x.txt", "colon"}}));
   ExpectOutsideUntouched();
 }
 
@@ -181,7 +190,7 @@ TEST_F(HostileArchiveTest, LinkUnderTheOutputFilesFolder) {
   fs::create_directory_symlink("../outside", out_ / "escape");
   const fs::path zip = temp_ / "filerun.zip";
   MakeZipWithPython(zip, "entry('escape/x.txt', 'x')");
-  std::u16string output = Wide(out_ / "x.bin");
+  std::basic_string<WCHAR> output = Wide(out_ / "x.bin");
   const Outcome outcome = Capture([&] {
     return Orv7ZiplibIntf::UncompressUsing7ZToFile(
         Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, output.data());

@@ -14,23 +14,23 @@ namespace fs = std::filesystem;
 
 TEST(LeavesOutputLocationTest, Table) {
   struct Case {
-    const char16_t* path;
+    const WCHAR* path;
     bool leaves;
   };
   const Case cases[] = {
-      {u"a.txt", false},       {u"a/b/c.txt", false},
-      {u"a\\b\\c.txt", false}, {u"", false},
-      {u"..a/b", false},       {u"a../b", false},
-      {u"...", false},         {u"a/..b", false},
-      {u"x/./y", false},       {u"name:stream", false},
-      {u"ab:c", false},        {u"..", true},
-      {u"../x", true},         {u"a/../../x", true},
-      {u"a\\..\\x", true},     {u"a/..", true},
-      {u"a/..\\b", true},      {u"/x", true},
-      {u"\\x", true},          {u"//server/share/x", true},
-      {u"\\\\?\\C:\\x", true}, {u"C:x", true},
-      {u"c:/x", true},         {u"a:b", true},
-      {u"1:x", true},
+      {OLESTR("a.txt"), false},       {OLESTR("a/b/c.txt"), false},
+      {OLESTR("a\\b\\c.txt"), false}, {OLESTR(""), false},
+      {OLESTR("..a/b"), false},       {OLESTR("a../b"), false},
+      {OLESTR("..."), false},         {OLESTR("a/..b"), false},
+      {OLESTR("x/./y"), false},       {OLESTR("name:stream"), false},
+      {OLESTR("ab:c"), false},        {OLESTR(".."), true},
+      {OLESTR("../x"), true},         {OLESTR("a/../../x"), true},
+      {OLESTR("a\\..\\x"), true},     {OLESTR("a/.."), true},
+      {OLESTR("a/..\\b"), true},      {OLESTR("/x"), true},
+      {OLESTR("\\x"), true},          {OLESTR("//server/share/x"), true},
+      {OLESTR("\\\\?\\C:\\x"), true}, {OLESTR("C:x"), true},
+      {OLESTR("c:/x"), true},         {OLESTR("a:b"), true},
+      {OLESTR("1:x"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testsupport::Utf8(c.path));
@@ -49,7 +49,7 @@ class ReachesThroughLinkTest : public testing::Test {
     output_ = WideString(testsupport::Utf16((temp_ / "out").string() + "\\").c_str());
   }
 
-  bool Reaches(const char16_t* item, bool include_item = false) {
+  bool Reaches(const WCHAR* item, bool include_item = false) {
     return ReachesThroughLink(output_, WideString(item), include_item, &verified_);
   }
 
@@ -59,27 +59,27 @@ class ReachesThroughLinkTest : public testing::Test {
 };
 
 TEST_F(ReachesThroughLinkTest, LevelsThatAreLinks) {
-  EXPECT_FALSE(Reaches(u"plain.txt"));
-  EXPECT_FALSE(Reaches(u"link"));  // the file itself is replaced, not written through
-  EXPECT_TRUE(Reaches(u"link", /*include_item=*/true));
-  EXPECT_TRUE(Reaches(u"link/x.txt"));
-  EXPECT_TRUE(Reaches(u"link\\x.txt"));
-  EXPECT_TRUE(Reaches(u"real/inner/x/y.txt"));
-  EXPECT_TRUE(Reaches(u"real//inner/x.txt"));
-  EXPECT_FALSE(Reaches(u"real/deeper/x.txt"));
-  EXPECT_FALSE(Reaches(u"missing/link/x.txt"));  // nothing below a missing level exists
-  EXPECT_FALSE(Reaches(u"file/x.txt"));          // a file there fails later, at creation
-  EXPECT_FALSE(Reaches(u"real/deeper/", /*include_item=*/true));
+  EXPECT_FALSE(Reaches(OLESTR("plain.txt")));
+  EXPECT_FALSE(Reaches(OLESTR("link")));  // the file itself is replaced, not written through
+  EXPECT_TRUE(Reaches(OLESTR("link"), /*include_item=*/true));
+  EXPECT_TRUE(Reaches(OLESTR("link/x.txt")));
+  EXPECT_TRUE(Reaches(OLESTR("link\\x.txt")));
+  EXPECT_TRUE(Reaches(OLESTR("real/inner/x/y.txt")));
+  EXPECT_TRUE(Reaches(OLESTR("real//inner/x.txt")));
+  EXPECT_FALSE(Reaches(OLESTR("real/deeper/x.txt")));
+  EXPECT_FALSE(Reaches(OLESTR("missing/link/x.txt")));  // nothing below a missing level exists
+  EXPECT_FALSE(Reaches(OLESTR("file/x.txt")));          // a file there fails later, at creation
+  EXPECT_FALSE(Reaches(OLESTR("real/deeper/"), /*include_item=*/true));
 }
 
 TEST_F(ReachesThroughLinkTest, VerifiedParentIsRememberedOnlyWhenAllLevelsAreFolders) {
-  EXPECT_FALSE(Reaches(u"real/deeper/a.txt"));
-  const std::string remembered = testsupport::Utf8(std::u16string(verified_.data()));
+  EXPECT_FALSE(Reaches(OLESTR("real/deeper/a.txt")));
+  const std::string remembered = testsupport::Utf8(std::basic_string<WCHAR>(verified_.data()));
   EXPECT_EQ(remembered, (temp_ / "out").string() + "\\real/deeper");
-  EXPECT_FALSE(Reaches(u"missing/a.txt"));
-  EXPECT_EQ(testsupport::Utf8(std::u16string(verified_.data())), remembered);
+  EXPECT_FALSE(Reaches(OLESTR("missing/a.txt")));
+  EXPECT_EQ(testsupport::Utf8(std::basic_string<WCHAR>(verified_.data())), remembered);
   // A link that appears under a remembered parent's sibling is still found.
-  EXPECT_TRUE(Reaches(u"real/inner/a.txt"));
+  EXPECT_TRUE(Reaches(OLESTR("real/inner/a.txt")));
 }
 
 }  // namespace

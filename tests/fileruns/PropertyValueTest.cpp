@@ -36,7 +36,7 @@ TEST(ClearValueTest, OtherTypesGoToVariantClear) {
   // A BSTR's text is freed (ASan reports a leak otherwise) and the value is left empty.
   PROPVARIANT text{};
   text.vt = VT_BSTR;
-  text.bstrVal = SysAllocString(u"item/path.txt");
+  text.bstrVal = SysAllocString(OLESTR("item/path.txt"));
   EXPECT_EQ(ClearValue(&text), S_OK);
   EXPECT_EQ(text.vt, VT_EMPTY);
 
@@ -67,7 +67,7 @@ TEST(PropertyValueTest, StartsEmptyAndFreesItsText) {
   PropertyValue value;
   EXPECT_TRUE(IsAllZero(*value));
   value.Get()->vt = VT_BSTR;
-  value.Get()->bstrVal = SysAllocString(u"freed by the destructor");
+  value.Get()->bstrVal = SysAllocString(OLESTR("freed by the destructor"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(AttributesTest, BitsToApply) {
 
 TEST(AttributesTest, ApplyAndQueryOnARealFile) {
   testsupport::TempDir dir;
-  const std::u16string file = Wide(dir / "file");
+  const std::basic_string<WCHAR> file = Wide(dir / "file");
   testsupport::WriteFileText(dir / "file", "x");
   EXPECT_EQ(QueryAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 
@@ -52,7 +52,7 @@ TEST(AttributesTest, ApplyAndQueryOnARealFile) {
 
 TEST(AttributesTest, MissingPath) {
   testsupport::TempDir dir;
-  const std::u16string missing = Wide(dir / "missing");
+  const std::basic_string<WCHAR> missing = Wide(dir / "missing");
   EXPECT_EQ(QueryAttributes(missing.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(ApplyAttributes(missing.c_str(), 0x20));
@@ -68,7 +68,7 @@ TEST(AttributesTest, RefusedBits) {
   testsupport::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   testsupport::WriteFileText(dir / "roots", "x");
-  const std::u16string file = Wide(dir / "roots");
+  const std::basic_string<WCHAR> file = Wide(dir / "roots");
   const int status = testsupport::RunUnprivileged([&] {
     if (ApplyAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY))
       return 1;

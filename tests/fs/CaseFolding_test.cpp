@@ -11,51 +11,51 @@ namespace {
 
 TEST(CaseFoldingTest, EqualIgnoringCase) {
   struct Case {
-    const char16_t* a;
-    const char16_t* b;
+    const WCHAR* a;
+    const WCHAR* b;
     bool expected;
   } cases[] = {
-      {u"abc", u"abc", true},
-      {u"abc", u"ABC", true},
-      {u":S:$data", u":s:$DATA", true},
-      {u"\u00c4BC", u"\u00e4bc", true},  // Ä and ä, folded by the system
-      {u"\u00e9t\u00e9", u"\u00c9T\u00c9", true},
-      {u"\u0436", u"\u0416", true},  // Cyrillic zhe
-      {u"abc", u"abcd", false},
-      {u"abcd", u"abc", false},
-      {u"a", u"b", false},
-      {u"[", u"{", false},  // only a to z fold among ASCII
-      {u"@", u"`", false},
-      {u"\u00e9", u"e", false},
-      {u"stra\u00dfe", u"STRASSE", false},  // one unit folds to one unit
-      {u"", u"", true},
-      {u"", u"a", false},
+      {OLESTR("abc"), OLESTR("abc"), true},
+      {OLESTR("abc"), OLESTR("ABC"), true},
+      {OLESTR(":S:$data"), OLESTR(":s:$DATA"), true},
+      {OLESTR("\u00c4BC"), OLESTR("\u00e4bc"), true},  // Ä and ä, folded by the system
+      {OLESTR("\u00e9t\u00e9"), OLESTR("\u00c9T\u00c9"), true},
+      {OLESTR("\u0436"), OLESTR("\u0416"), true},  // Cyrillic zhe
+      {OLESTR("abc"), OLESTR("abcd"), false},
+      {OLESTR("abcd"), OLESTR("abc"), false},
+      {OLESTR("a"), OLESTR("b"), false},
+      {OLESTR("["), OLESTR("{"), false},  // only a to z fold among ASCII
+      {OLESTR("@"), OLESTR("`"), false},
+      {OLESTR("\u00e9"), OLESTR("e"), false},
+      {OLESTR("stra\u00dfe"), OLESTR("STRASSE"), false},  // one unit folds to one unit
+      {OLESTR(""), OLESTR(""), true},
+      {OLESTR(""), OLESTR("a"), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EqualIgnoringCase(c.a, c.b), c.expected)
         << testsupport::Utf8(c.a) << " / " << testsupport::Utf8(c.b);
   }
-  EXPECT_TRUE(EqualIgnoringCase(nullptr, u""));
-  EXPECT_FALSE(EqualIgnoringCase(u"x", nullptr));
+  EXPECT_TRUE(EqualIgnoringCase(nullptr, OLESTR("")));
+  EXPECT_FALSE(EqualIgnoringCase(OLESTR("x"), nullptr));
 }
 
 TEST(CaseFoldingTest, EqualToAsciiIgnoringCase) {
   struct Case {
-    const char16_t* wide;
+    const WCHAR* wide;
     const char* ascii;
     bool expected;
   } cases[] = {
-      {u":$DATA", ":$DATA", true},
-      {u":$data", ":$DATA", true},
-      {u":$DaTa", ":$dAtA", true},
-      {u":$DAT", ":$DATA", false},
-      {u":$DATAX", ":$DATA", false},
-      {u"\u00e9", "\xE9", true},   // a byte is the unit of the same value
-      {u"\u00c9", "\xE9", false},  // no folding above U+007F
-      {u"\u0130", "i", false},
-      {u"[", "{", false},
-      {u"", "", true},
-      {u"a", "", false},
+      {OLESTR(":$DATA"), ":$DATA", true},
+      {OLESTR(":$data"), ":$DATA", true},
+      {OLESTR(":$DaTa"), ":$dAtA", true},
+      {OLESTR(":$DAT"), ":$DATA", false},
+      {OLESTR(":$DATAX"), ":$DATA", false},
+      {OLESTR("\u00e9"), "\xE9", true},   // a byte is the unit of the same value
+      {OLESTR("\u00c9"), "\xE9", false},  // no folding above U+007F
+      {OLESTR("\u0130"), "i", false},
+      {OLESTR("["), "{", false},
+      {OLESTR(""), "", true},
+      {OLESTR("a"), "", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EqualToAsciiIgnoringCase(c.wide, c.ascii), c.expected) << c.ascii;

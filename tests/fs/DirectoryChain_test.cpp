@@ -17,8 +17,8 @@ using fstest::Wide;
 
 class DirectoryChainTest : public ::testing::Test {
  protected:
-  std::u16string PathOf(const std::string& relative) const {
-    return Wide(dir_.path()) + u"/" + testsupport::Utf16(relative);
+  std::basic_string<WCHAR> PathOf(const std::string& relative) const {
+    return Wide(dir_.path()) + OLESTR("/") + testsupport::Utf16(relative);
   }
   testsupport::TempDir dir_;
 };
@@ -98,8 +98,8 @@ TEST_F(DirectoryChainTest, LevelThatCannotBeMade) {
                                                     std::filesystem::perms::owner_exec |
                                                     std::filesystem::perms::others_read |
                                                     std::filesystem::perms::others_exec);
-  const std::u16string deep = PathOf("locked/a/b");
-  const std::u16string direct = PathOf("locked/a");
+  const std::basic_string<WCHAR> deep = PathOf("locked/a/b");
+  const std::basic_string<WCHAR> direct = PathOf("locked/a");
   const int status = testsupport::RunUnprivileged([&] {
     if (CreateDirectoryChain(deep.c_str()))
       return 1;
@@ -120,8 +120,8 @@ TEST_F(DirectoryChainTest, LevelThatCannotBeMade) {
 TEST_F(DirectoryChainTest, RelativeChain) {
   {
     fstest::ScopedWorkingDirectory cwd(dir_.path());
-    EXPECT_TRUE(CreateDirectoryChain(u"a\\b\\c"));
-    EXPECT_TRUE(CreateDirectoryChain(u"a/b/d/"));
+    EXPECT_TRUE(CreateDirectoryChain(OLESTR("a\\b\\c")));
+    EXPECT_TRUE(CreateDirectoryChain(OLESTR("a/b/d/")));
   }
   EXPECT_TRUE(IsFolder(dir_ / "a/b/c"));
   EXPECT_TRUE(IsFolder(dir_ / "a/b/d"));
@@ -135,7 +135,7 @@ TEST_F(DirectoryChainTest, RelativeChain) {
     std::filesystem::current_path(folder, error);
     if (error)
       return 5;
-    if (CreateDirectoryChain(u"x"))
+    if (CreateDirectoryChain(OLESTR("x")))
       return 1;
     return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
   });
@@ -155,33 +155,33 @@ TEST_F(DirectoryChainTest, RepeatedSlashesAreNotCollapsed) {
 TEST_F(DirectoryChainTest, RootsAreNeverMade) {
   fstest::ScopedWorkingDirectory cwd(dir_.path());
   // On Linux "D:" would be an ordinary relative name: the root prefix is still never made.
-  EXPECT_FALSE(CreateDirectoryChain(u"D:\\x\\y"));
-  EXPECT_FALSE(CreateDirectoryChain(u"D:\\"));
-  EXPECT_FALSE(CreateDirectoryChain(u"\\\\?\\D:\\"));
+  EXPECT_FALSE(CreateDirectoryChain(OLESTR("D:\\x\\y")));
+  EXPECT_FALSE(CreateDirectoryChain(OLESTR("D:\\")));
+  EXPECT_FALSE(CreateDirectoryChain(OLESTR("\\\\?\\D:\\")));
   EXPECT_FALSE(Exists(dir_ / "D:"));
   // A drive root that is there is a folder.
   std::filesystem::create_directory(dir_ / "C:");
-  EXPECT_TRUE(CreateDirectoryChain(u"C:\\"));
-  EXPECT_TRUE(CreateDirectoryChain(u"C:\\out\\a"));
+  EXPECT_TRUE(CreateDirectoryChain(OLESTR("C:\\")));
+  EXPECT_TRUE(CreateDirectoryChain(OLESTR("C:\\out\\a")));
   EXPECT_TRUE(IsFolder(dir_ / "C:/out/a"));
 }
 
 TEST_F(DirectoryChainTest, SlashAloneEmptyAndNull) {
-  EXPECT_TRUE(CreateDirectoryChain(u"\\"));
-  EXPECT_TRUE(CreateDirectoryChain(u"/"));
-  EXPECT_FALSE(CreateDirectoryChain(u""));
+  EXPECT_TRUE(CreateDirectoryChain(OLESTR("\\")));
+  EXPECT_TRUE(CreateDirectoryChain(OLESTR("/")));
+  EXPECT_FALSE(CreateDirectoryChain(OLESTR("")));
   EXPECT_FALSE(CreateDirectoryChain(nullptr));
 }
 
 // \\tmp\<name> is the TempDir on Linux: the share part is never made, only what is below it.
 TEST_F(DirectoryChainTest, NetworkShare) {
-  const std::u16string share = u"\\\\tmp\\" + Wide(dir_.path().filename());
-  EXPECT_TRUE(CreateDirectoryChain((share + u"\\a\\b").c_str()));
+  const std::basic_string<WCHAR> share = OLESTR("\\\\tmp\\") + Wide(dir_.path().filename());
+  EXPECT_TRUE(CreateDirectoryChain((share + OLESTR("\\a\\b")).c_str()));
   EXPECT_TRUE(IsFolder(dir_ / "a/b"));
   const std::filesystem::path missing = dir_.path().string() + "-missing";
   ASSERT_FALSE(Exists(missing));
-  EXPECT_FALSE(CreateDirectoryChain((share + u"-missing\\a").c_str()));
-  EXPECT_FALSE(CreateDirectoryChain((share + u"-missing\\a\\b").c_str()));
+  EXPECT_FALSE(CreateDirectoryChain((share + OLESTR("-missing\\a")).c_str()));
+  EXPECT_FALSE(CreateDirectoryChain((share + OLESTR("-missing\\a\\b")).c_str()));
   EXPECT_FALSE(Exists(missing));
 }
 

@@ -31,7 +31,7 @@ TEST(FileRemovalTest, MissingFileAndFolder) {
   testsupport::TempDir dir;
   EXPECT_FALSE(DeleteFileForced(Wide(dir / "missing").c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(DeleteFileForced(u""));
+  EXPECT_FALSE(DeleteFileForced(OLESTR("")));
   EXPECT_FALSE(DeleteFileForced(nullptr));
 
   // A read-only folder: refused, and its attributes are left alone.
@@ -69,7 +69,7 @@ TEST(FileRemovalTest, ReadOnlyBitThatCannotBeCleared) {
   const std::filesystem::path file = dir / "roots";
   testsupport::WriteFileText(file, "x");
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  const std::u16string path = Wide(file);
+  const std::basic_string<WCHAR> path = Wide(file);
   const int status = testsupport::RunUnprivileged([&] {
     if (DeleteFileForced(path.c_str()))
       return 1;
@@ -93,7 +93,7 @@ TEST(FileRemovalTest, DeletionRefusedAfterTheBitWasCleared) {
   ASSERT_EQ(chown(file.c_str(), testsupport::UnprivilegedUid(), 65534), 0);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
-  const std::u16string path = Wide(file);
+  const std::basic_string<WCHAR> path = Wide(file);
   const int status = testsupport::RunUnprivileged([&] {
     if (DeleteFileForced(path.c_str()))
       return 1;

@@ -15,8 +15,8 @@ namespace {
 
 using fstest::Wide;
 
-std::u16string Name(const FileInfo& info) {
-  return std::u16string(info.name.data(), info.name.length());
+std::basic_string<WCHAR> Name(const FileInfo& info) {
+  return std::basic_string<WCHAR>(info.name.data(), info.name.length());
 }
 
 uint64_t Ticks(const FILETIME& time) {
@@ -42,13 +42,13 @@ void SetTimes(const std::filesystem::path& path, const char* access, const char*
 // handle is a real directory search of the base, so that FindClose closes it (and the sanitizer
 // build reports a search that the lookup leaves open).
 struct FakeStream {
-  std::u16string listed_name;
+  std::basic_string<WCHAR> listed_name;
   int64_t size;
 };
 
 struct FakeStreams {
   static inline std::vector<FakeStream> streams;
-  static inline std::vector<std::u16string> bases_asked;
+  static inline std::vector<std::basic_string<WCHAR>> bases_asked;
   static inline std::vector<DWORD> last_error_at_first;
   static inline DWORD first_failure = 0;  // when not 0, FindFirstStreamW fails with it
   static inline size_t next_index = 0;
@@ -84,8 +84,9 @@ struct FakeStreams {
       return INVALID_HANDLE_VALUE;
     }
     // Drive bases (C:, C:\) name nothing on Linux: search the working directory instead.
-    const std::u16string searched =
-        base[0] != 0 && base[1] == u':' && (base[2] == 0 || base[3] == 0) ? u"." : base;
+    const std::basic_string<WCHAR> searched =
+        base[0] != 0 && base[1] == OLESTR(':') && (base[2] == 0 || base[3] == 0) ? OLESTR(".")
+                                                                                 : base;
     WIN32_FIND_DATAW entry;
     HANDLE handle = FindFirstFileW(searched.c_str(), &entry);
     if (handle == INVALID_HANDLE_VALUE)
@@ -104,7 +105,7 @@ struct FakeStreams {
   }
 };
 
-const std::vector<FakeStream> kFileStreams = {{u"::$DATA", 5}, {u":s:$DATA", 10}};
+const std::vector<FakeStream> kFileStreams = {{OLESTR("::$DATA"), 5}, {OLESTR(":s:$DATA"), 10}};
 
 class FindFileInfoTest : public ::testing::Test {
  protected:
@@ -116,7 +117,7 @@ class FindFileInfoTest : public ::testing::Test {
     FakeStreams::Reset(kFileStreams);
   }
 
-  std::u16string PathOf(const std::string& name) const { return Wide(dir_ / name); }
+  std::basic_string<WCHAR> PathOf(const std::string& name) const { return Wide(dir_ / name); }
 
   testsupport::TempDir dir_;
 };
@@ -124,7 +125,7 @@ class FindFileInfoTest : public ::testing::Test {
 TEST_F(FindFileInfoTest, ExistingFile) {
   FileInfo info;
   ASSERT_TRUE(FindFileInfo(&info, PathOf("MixedCase.TXT").c_str()));
-  EXPECT_EQ(Name(info), u"MixedCase.TXT");
+  EXPECT_EQ(Name(info), OLESTR("MixedCase.TXT"));
   EXPECT_EQ(info.size, 5u);
   EXPECT_EQ(Ticks(info.last_access_time), TicksOfUnixSeconds(1500000000));
   EXPECT_EQ(Ticks(info.last_write_time), TicksOfUnixSeconds(1600000000));
@@ -133,17 +134,17 @@ TEST_F(FindFileInfoTest, ExistingFile) {
   EXPECT_FALSE(info.alternate_stream);
 
   // Backslashes separate as slashes do.
-  std::u16string backslashed = PathOf("MixedCase.TXT");
-  backslashed[backslashed.rfind(u'/')] = u'\\';
+  std::basic_string<WCHAR> backslashed = PathOf("MixedCase.TXT");
+  backslashed[backslashed.rfind(OLESTR('/'))] = OLESTR('\\');
   FileInfo again;
   ASSERT_TRUE(FindFileInfo(&again, backslashed.c_str()));
-  EXPECT_EQ(Name(again), u"MixedCase.TXT");
+  EXPECT_EQ(Name(again), OLESTR("MixedCase.TXT"));
 }
 
 TEST_F(FindFileInfoTest, ExistingFolderAndReadOnlyFile) {
   FileInfo info;
   ASSERT_TRUE(FindFileInfo(&info, PathOf("folder").c_str()));
-  EXPECT_EQ(Name(info), u"folder");
+  EXPECT_EQ(Name(info), OLESTR("folder"));
   EXPECT_NE(info.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_EQ(Ticks(info.last_write_time), TicksOfUnixSeconds(1450000000));
 
@@ -154,7 +155,7 @@ TEST_F(FindFileInfoTest, ExistingFolderAndReadOnlyFile) {
 
 TEST_F(FindFileInfoTest, MissingPathsFailWithTheSystemsCode) {
   struct Case {
-    std::u16string path;
+    std::basic_string<WCHAR> path;
     DWORD error;
   } cases[] = {
       {PathOf("missing.txt"), ERROR_FILE_NOT_FOUND},
@@ -168,7 +169,7 @@ TEST_F(FindFileInfoTest, MissingPathsFailWithTheSystemsCode) {
   }
   FileInfo info;
   EXPECT_FALSE(FindFileInfo(&info, nullptr));
-  EXPECT_FALSE(FindFileInfo(&info, u""));
+  EXPECT_FALSE(FindFileInfo(&info, OLESTR("")));
 }
 
 TEST_F(FindFileInfoTest, WildcardsAreNotMatched) {
@@ -183,7 +184,7 @@ TEST_F(FindFileInfoTest, WildcardsAreNotMatched) {
   testsupport::WriteFileText(dir_ / "a*b" / "c", "x");
   FileInfo info;
   ASSERT_TRUE(FindFileInfo(&info, PathOf("a*b\\c").c_str()));
-  EXPECT_EQ(Name(info), u"c");
+  EXPECT_EQ(Name(info), OLESTR("c"));
 }
 
 TEST_F(FindFileInfoTest, SymbolicLinksAreDescribedNotFollowed) {
@@ -192,13 +193,13 @@ TEST_F(FindFileInfoTest, SymbolicLinksAreDescribedNotFollowed) {
   std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "dangling");
   FileInfo info;
   ASSERT_TRUE(FindFileInfo(&info, PathOf("to-file").c_str()));
-  EXPECT_EQ(Name(info), u"to-file");
+  EXPECT_EQ(Name(info), OLESTR("to-file"));
   EXPECT_NE(info.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   EXPECT_EQ(info.size, 0u);  // the link's, not the target's 5 bytes
   ASSERT_TRUE(FindFileInfo(&info, PathOf("to-folder").c_str()));
   EXPECT_NE(info.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   ASSERT_TRUE(FindFileInfo(&info, PathOf("dangling").c_str()));
-  EXPECT_EQ(Name(info), u"dangling");
+  EXPECT_EQ(Name(info), OLESTR("dangling"));
   EXPECT_NE(info.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
@@ -208,10 +209,10 @@ TEST_F(FindFileInfoTest, BareDriveRootIsNamedAsWritten) {
   std::filesystem::create_directory(dir_ / "C:");
   std::filesystem::create_directory(dir_ / "c:");
   SetTimes(dir_ / "C:", "@1400000000", "@1400000000");
-  for (const char16_t* path : {u"C:\\", u"C:/", u"c:/"}) {
+  for (const WCHAR* path : {OLESTR("C:\\"), OLESTR("C:/"), OLESTR("c:/")}) {
     FileInfo info;
     ASSERT_TRUE(FindFileInfo(&info, path)) << testsupport::Utf8(path);
-    EXPECT_EQ(Name(info), std::u16string(path, 2));
+    EXPECT_EQ(Name(info), std::basic_string<WCHAR>(path, 2));
     EXPECT_EQ(info.size, 0u);
     EXPECT_EQ(Ticks(info.last_write_time), 0u);
     EXPECT_EQ(Ticks(info.creation_time), 0u);
@@ -220,11 +221,11 @@ TEST_F(FindFileInfoTest, BareDriveRootIsNamedAsWritten) {
   }
   // A root that is not a folder goes on to the plain search, which finds nothing for it.
   FileInfo info;
-  EXPECT_FALSE(FindFileInfo(&info, u"D:\\"));
+  EXPECT_FALSE(FindFileInfo(&info, OLESTR("D:\\")));
 }
 
 TEST_F(FindFileInfoTest, SingleSlashIsTheRoot) {
-  for (const char16_t* path : {u"\\", u"/"}) {
+  for (const WCHAR* path : {OLESTR("\\"), OLESTR("/")}) {
     FileInfo info;
     ASSERT_TRUE(FindFileInfo(&info, path));
     EXPECT_EQ(info.name.length(), 0u);
@@ -239,9 +240,10 @@ TEST_F(FindFileInfoTest, SingleSlashIsTheRoot) {
 TEST_F(FindFileInfoTest, NetworkShareNamedWithoutFinalSlash) {
   const std::filesystem::path share = dir_.path();
   ASSERT_EQ(share.parent_path(), std::filesystem::path("/tmp"));
-  const std::u16string share_name = Wide(share.filename());
+  const std::basic_string<WCHAR> share_name = Wide(share.filename());
   SetTimes(share, "@1300000000", "@1350000000");
-  for (const std::u16string& path : {u"\\\\tmp\\" + share_name, u"//tmp/" + share_name}) {
+  for (const std::basic_string<WCHAR>& path :
+       {OLESTR("\\\\tmp\\") + share_name, OLESTR("//tmp/") + share_name}) {
     FileInfo info;
     ASSERT_TRUE(FindFileInfo(&info, path.c_str())) << testsupport::Utf8(path);
     // Described by the share's own "." entry, listed first.
@@ -252,23 +254,26 @@ TEST_F(FindFileInfoTest, NetworkShareNamedWithoutFinalSlash) {
   }
   // Something after the share name: a plain search.
   FileInfo info;
-  const std::u16string inside = u"\\\\tmp\\" + share_name + u"\\MixedCase.TXT";
+  const std::basic_string<WCHAR> inside =
+      OLESTR("\\\\tmp\\") + share_name + OLESTR("\\MixedCase.TXT");
   ASSERT_TRUE(FindFileInfo(&info, inside.c_str()));
-  EXPECT_EQ(Name(info), u"MixedCase.TXT");
+  EXPECT_EQ(Name(info), OLESTR("MixedCase.TXT"));
   EXPECT_EQ(info.size, 5u);
   // A "share" that is a file: neither the search nor the attributes call it a folder, so the
   // plain search describes the file.
   const std::filesystem::path file_share = share.string() + ".file";
   testsupport::WriteFileText(file_share, "abc");
-  const bool found = FindFileInfo(&info, (u"\\\\tmp\\" + Wide(file_share.filename())).c_str());
-  const std::u16string found_name = Name(info);
+  const bool found =
+      FindFileInfo(&info, (OLESTR("\\\\tmp\\") + Wide(file_share.filename())).c_str());
+  const std::basic_string<WCHAR> found_name = Name(info);
   const uint32_t found_attributes = info.attributes;
   std::filesystem::remove(file_share);
   ASSERT_TRUE(found);
   EXPECT_EQ(found_name, Wide(file_share.filename()));
   EXPECT_EQ(found_attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   // A missing share.
-  EXPECT_FALSE(FindFileInfo(&info, (u"\\\\tmp\\" + share_name + u"-missing").c_str()));
+  EXPECT_FALSE(
+      FindFileInfo(&info, (OLESTR("\\\\tmp\\") + share_name + OLESTR("-missing")).c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,15 +286,16 @@ TEST_F(FindFileInfoTest, NamedStreamOfAFile) {
     FakeStreams::Reset(kFileStreams);
     FileInfo info;
     SetLastError(ERROR_INVALID_FUNCTION);
-    const std::u16string path = PathOf("MixedCase.TXT") + testsupport::Utf16(part);
+    const std::basic_string<WCHAR> path = PathOf("MixedCase.TXT") + testsupport::Utf16(part);
     ASSERT_TRUE(FindFileInfo(&info, path.c_str())) << part;
-    EXPECT_EQ(Name(info), u"MixedCase.TXT:s") << part;
+    EXPECT_EQ(Name(info), OLESTR("MixedCase.TXT:s")) << part;
     EXPECT_EQ(info.size, 10u);
     EXPECT_TRUE(info.alternate_stream);
     EXPECT_EQ(Ticks(info.last_write_time), TicksOfUnixSeconds(1600000000));
     EXPECT_EQ(info.attributes, FILE_ATTRIBUTE_READONLY);
     // The base alone is enumerated, with the last error cleared first.
-    EXPECT_EQ(FakeStreams::bases_asked, std::vector<std::u16string>{PathOf("MixedCase.TXT")});
+    EXPECT_EQ(FakeStreams::bases_asked,
+              std::vector<std::basic_string<WCHAR>>{PathOf("MixedCase.TXT")});
     EXPECT_EQ(FakeStreams::last_error_at_first, std::vector<DWORD>{0});
   }
 }
@@ -297,8 +303,8 @@ TEST_F(FindFileInfoTest, NamedStreamOfAFile) {
 TEST_F(FindFileInfoTest, MainStreamOfAFile) {
   ScopedStreamFunctionsForTesting fake({&FakeStreams::First, &FakeStreams::Next});
   FileInfo info;
-  ASSERT_TRUE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + u"::$DATA").c_str()));
-  EXPECT_EQ(Name(info), u"MixedCase.TXT::$DATA");
+  ASSERT_TRUE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + OLESTR("::$DATA")).c_str()));
+  EXPECT_EQ(Name(info), OLESTR("MixedCase.TXT::$DATA"));
   EXPECT_EQ(info.size, 5u);
   EXPECT_TRUE(info.alternate_stream);
 }
@@ -308,8 +314,8 @@ TEST_F(FindFileInfoTest, StreamOfAFolderLosesTheFolderBit) {
   std::filesystem::create_symlink(dir_ / "folder", dir_ / "link");
   for (const char* base : {"folder", "link"}) {
     FileInfo info;
-    ASSERT_TRUE(FindFileInfo(&info, (PathOf(base) + u":s").c_str())) << base;
-    EXPECT_EQ(Name(info), testsupport::Utf16(base) + u":s");
+    ASSERT_TRUE(FindFileInfo(&info, (PathOf(base) + OLESTR(":s")).c_str())) << base;
+    EXPECT_EQ(Name(info), testsupport::Utf16(base) + OLESTR(":s"));
     EXPECT_EQ(info.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT), 0u);
     EXPECT_EQ(info.size, 10u);
   }
@@ -331,7 +337,8 @@ TEST_F(FindFileInfoTest, StreamsThatAreNotThere) {
     FakeStreams::Reset(c.listed);
     FakeStreams::first_failure = c.first_failure;
     FileInfo info;
-    EXPECT_FALSE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + u":nosuch").c_str())) << c.what;
+    EXPECT_FALSE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + OLESTR(":nosuch")).c_str()))
+        << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
   }
 }
@@ -342,27 +349,27 @@ TEST_F(FindFileInfoTest, MissingStreamFunctions) {
   EXPECT_EQ(LoadedStreamFunctions().find_next, nullptr);
   FileInfo info;
   SetLastError(0);
-  EXPECT_FALSE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + u":s").c_str()));
+  EXPECT_FALSE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + OLESTR(":s")).c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
 
   // Only the first function: a stream listed first is found, a later one cannot be reached.
   ScopedStreamFunctionsForTesting first_only({&FakeStreams::First, nullptr});
-  ASSERT_TRUE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + u"::$DATA").c_str()));
-  EXPECT_EQ(Name(info), u"MixedCase.TXT::$DATA");
-  EXPECT_FALSE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + u":s").c_str()));
+  ASSERT_TRUE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + OLESTR("::$DATA")).c_str()));
+  EXPECT_EQ(Name(info), OLESTR("MixedCase.TXT::$DATA"));
+  EXPECT_FALSE(FindFileInfo(&info, (PathOf("MixedCase.TXT") + OLESTR(":s")).c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
 }
 
 TEST_F(FindFileInfoTest, StreamOfAMissingBaseIsSearchedPlainly) {
   ScopedStreamFunctionsForTesting fake({&FakeStreams::First, &FakeStreams::Next});
   FileInfo info;
-  EXPECT_FALSE(FindFileInfo(&info, (PathOf("missing") + u":s").c_str()));
+  EXPECT_FALSE(FindFileInfo(&info, (PathOf("missing") + OLESTR(":s")).c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(FakeStreams::bases_asked.empty());
   // Linux allows colons in names: the whole path is then an ordinary file.
   testsupport::WriteFileText(dir_ / "plain:s", "abc");
   ASSERT_TRUE(FindFileInfo(&info, PathOf("plain:s").c_str()));
-  EXPECT_EQ(Name(info), u"plain:s");
+  EXPECT_EQ(Name(info), OLESTR("plain:s"));
   EXPECT_EQ(info.size, 3u);
   EXPECT_FALSE(info.alternate_stream);
   EXPECT_TRUE(FakeStreams::bases_asked.empty());
@@ -376,10 +383,12 @@ TEST_F(FindFileInfoTest, PathsWithoutAStreamPart) {
   std::filesystem::create_directory(dir_ / "d:x");
   testsupport::WriteFileText(dir_ / "d:x" / "c", "123");
   struct Case {
-    const char16_t* path;
-    const char16_t* name;
+    const WCHAR* path;
+    const WCHAR* name;
     uint64_t size;
-  } cases[] = {{u"file:", u"file:", 1}, {u"a:b", u"a:b", 2}, {u"d:x\\c", u"c", 3}};
+  } cases[] = {{OLESTR("file:"), OLESTR("file:"), 1},
+               {OLESTR("a:b"), OLESTR("a:b"), 2},
+               {OLESTR("d:x\\c"), OLESTR("c"), 3}};
   for (const Case& c : cases) {
     FileInfo info;
     ASSERT_TRUE(FindFileInfo(&info, c.path)) << testsupport::Utf8(c.path);
@@ -394,16 +403,17 @@ TEST_F(FindFileInfoTest, StreamsOfADriveAndItsRoot) {
   ScopedStreamFunctionsForTesting fake({&FakeStreams::First, &FakeStreams::Next});
   fstest::ScopedWorkingDirectory cwd(dir_.path());
   struct Case {
-    const char16_t* path;
-    const char16_t* base;
-    const char16_t* name;
-  } cases[] = {{u"C::s", u"C:", u"C::s"}, {u"C:\\:s", u"C:\\", u":s"}};
+    const WCHAR* path;
+    const WCHAR* base;
+    const WCHAR* name;
+  } cases[] = {{OLESTR("C::s"), OLESTR("C:"), OLESTR("C::s")},
+               {OLESTR("C:\\:s"), OLESTR("C:\\"), OLESTR(":s")}};
   for (const Case& c : cases) {
     FakeStreams::Reset(kFileStreams);
     FileInfo info;
     // The drive is not looked up: no folder "C:" exists here.
     ASSERT_TRUE(FindFileInfo(&info, c.path)) << testsupport::Utf8(c.path);
-    EXPECT_EQ(FakeStreams::bases_asked, std::vector<std::u16string>{c.base});
+    EXPECT_EQ(FakeStreams::bases_asked, std::vector<std::basic_string<WCHAR>>{c.base});
     EXPECT_EQ(Name(info), c.name);
     EXPECT_EQ(info.attributes, 0u);
     EXPECT_EQ(Ticks(info.last_write_time), 0u);
@@ -416,9 +426,9 @@ TEST_F(FindFileInfoTest, StreamsOfADriveAndItsRoot) {
       dir_ / "C:", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   FakeStreams::Reset(kFileStreams);
   FileInfo info;
-  ASSERT_TRUE(FindFileInfo(&info, u"C:/:s"));
-  EXPECT_EQ(FakeStreams::bases_asked, std::vector<std::u16string>{u"C:/"});
-  EXPECT_EQ(Name(info), u"C::s");
+  ASSERT_TRUE(FindFileInfo(&info, OLESTR("C:/:s")));
+  EXPECT_EQ(FakeStreams::bases_asked, std::vector<std::basic_string<WCHAR>>{OLESTR("C:/")});
+  EXPECT_EQ(Name(info), OLESTR("C::s"));
   EXPECT_EQ(info.attributes, FILE_ATTRIBUTE_READONLY);
   std::filesystem::permissions(dir_ / "C:", std::filesystem::perms::owner_all);
 }

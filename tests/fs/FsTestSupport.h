@@ -14,7 +14,7 @@
 namespace fstest {
 
 // The UTF-16 form of a POSIX path.
-inline std::u16string Wide(const std::filesystem::path& path) {
+inline std::basic_string<WCHAR> Wide(const std::filesystem::path& path) {
   return testsupport::Utf16(path.string());
 }
 

@@ -13,18 +13,18 @@ namespace {
 // read past the terminator.
 class ExactText {
  public:
-  explicit ExactText(const char16_t* text) {
-    const size_t units = std::char_traits<char16_t>::length(text);
-    units_.reset(new char16_t[units + 1]);
-    std::memcpy(units_.get(), text, (units + 1) * sizeof(char16_t));
+  explicit ExactText(const WCHAR* text) {
+    const size_t units = std::char_traits<WCHAR>::length(text);
+    units_.reset(new WCHAR[units + 1]);
+    std::memcpy(units_.get(), text, (units + 1) * sizeof(WCHAR));
   }
   const WCHAR* get() const { return units_.get(); }
 
  private:
-  std::unique_ptr<char16_t[]> units_;
+  std::unique_ptr<WCHAR[]> units_;
 };
 
-std::string Narrow(const char16_t* text) {
+std::string Narrow(const WCHAR* text) {
   std::string out;
   for (; *text != 0; ++text)
     out += *text < 0x80 ? static_cast<char>(*text) : '?';
@@ -32,12 +32,12 @@ std::string Narrow(const char16_t* text) {
 }
 
 struct NumberCase {
-  const char16_t* path;
+  const WCHAR* path;
   int64_t expected;
 };
 
 struct TestCase {
-  const char16_t* path;
+  const WCHAR* path;
   bool expected;
 };
 
@@ -57,137 +57,138 @@ void ExpectTests(Function function, std::initializer_list<TestCase> cases) {
 }
 
 TEST(PathSyntaxTest, IsSlash) {
-  EXPECT_TRUE(IsSlash(u'\\'));
-  EXPECT_TRUE(IsSlash(u'/'));
-  for (char16_t unit : {u'\0', u'a', u':', u'|', u'\u2215', u'\uFF0F'})
+  EXPECT_TRUE(IsSlash(OLESTR('\\')));
+  EXPECT_TRUE(IsSlash(OLESTR('/')));
+  for (WCHAR unit :
+       {OLESTR('\0'), OLESTR('a'), OLESTR(':'), OLESTR('|'), OLESTR('\u2215'), OLESTR('\uFF0F')})
     EXPECT_FALSE(IsSlash(unit));
 }
 
 TEST(PathSyntaxTest, RootLength) {
   ExpectNumbers(RootLength, {
-                                {u"C:\\dir\\file.txt", 3},
-                                {u"c:/", 3},
-                                {u"C:file", 0},
-                                {u"C:", 0},
-                                {u"\\", 1},
-                                {u"/dir", 1},
-                                {u"dir\\file", 0},
-                                {u"", 0},
-                                {u"1:\\x", 0},
+                                {OLESTR("C:\\dir\\file.txt"), 3},
+                                {OLESTR("c:/"), 3},
+                                {OLESTR("C:file"), 0},
+                                {OLESTR("C:"), 0},
+                                {OLESTR("\\"), 1},
+                                {OLESTR("/dir"), 1},
+                                {OLESTR("dir\\file"), 0},
+                                {OLESTR(""), 0},
+                                {OLESTR("1:\\x"), 0},
                                 // Network shares.
-                                {u"\\\\server\\share\\dir", 15},
-                                {u"\\\\server\\share\\", 15},
-                                {u"//server/share/x", 15},
-                                {u"\\/server/share\\x", 15},
-                                {u"\\\\server\\share", 0},
-                                {u"\\\\server", 0},
-                                {u"\\\\server\\", 0},
-                                {u"\\\\", 0},
-                                {u"\\\\\\x\\y", 5},  // empty server name
+                                {OLESTR("\\\\server\\share\\dir"), 15},
+                                {OLESTR("\\\\server\\share\\"), 15},
+                                {OLESTR("//server/share/x"), 15},
+                                {OLESTR("\\/server/share\\x"), 15},
+                                {OLESTR("\\\\server\\share"), 0},
+                                {OLESTR("\\\\server"), 0},
+                                {OLESTR("\\\\server\\"), 0},
+                                {OLESTR("\\\\"), 0},
+                                {OLESTR("\\\\\\x\\y"), 5},  // empty server name
                                 // Devices and extended paths.
-                                {u"\\\\.\\COM1", 4},
-                                {u"//./COM1", 4},
-                                {u"\\\\.\\", 4},
-                                {u"\\\\.", 0},
-                                {u"\\\\?\\C:\\dir", 7},
-                                {u"//?/C:/dir", 7},
-                                {u"\\\\?\\C:", 0},
-                                {u"\\\\?\\", 0},
-                                {u"\\\\?", 0},
-                                {u"\\\\?\\Volume{x}\\a", 14},
-                                {u"\\\\?\\UNC\\server\\share\\dir", 21},
-                                {u"\\\\?\\unc/server/share/", 21},
-                                {u"\\\\?\\unc\\server\\share", 0},
-                                {u"\\\\?\\UNC\\server", 0},
-                                {u"\\\\?\\UNC\\", 0},
-                                {u"\\\\?\\UNCX\\a", 9},
-                                {u"\\\\?\\UNC", 0},
+                                {OLESTR("\\\\.\\COM1"), 4},
+                                {OLESTR("//./COM1"), 4},
+                                {OLESTR("\\\\.\\"), 4},
+                                {OLESTR("\\\\."), 0},
+                                {OLESTR("\\\\?\\C:\\dir"), 7},
+                                {OLESTR("//?/C:/dir"), 7},
+                                {OLESTR("\\\\?\\C:"), 0},
+                                {OLESTR("\\\\?\\"), 0},
+                                {OLESTR("\\\\?"), 0},
+                                {OLESTR("\\\\?\\Volume{x}\\a"), 14},
+                                {OLESTR("\\\\?\\UNC\\server\\share\\dir"), 21},
+                                {OLESTR("\\\\?\\unc/server/share/"), 21},
+                                {OLESTR("\\\\?\\unc\\server\\share"), 0},
+                                {OLESTR("\\\\?\\UNC\\server"), 0},
+                                {OLESTR("\\\\?\\UNC\\"), 0},
+                                {OLESTR("\\\\?\\UNCX\\a"), 9},
+                                {OLESTR("\\\\?\\UNC"), 0},
                             });
   EXPECT_EQ(RootLength(nullptr), 0u);
 }
 
 TEST(PathSyntaxTest, ExtendedRootLength) {
   ExpectNumbers(ExtendedRootLength, {
-                                        {u"\\\\?\\C:\\dir", 7},
-                                        {u"\\\\?\\Volume{x}\\a", 14},
-                                        {u"\\\\?\\UNCX\\a", 9},
-                                        {u"\\\\?\\UNC\\s\\h\\", 12},
+                                        {OLESTR("\\\\?\\C:\\dir"), 7},
+                                        {OLESTR("\\\\?\\Volume{x}\\a"), 14},
+                                        {OLESTR("\\\\?\\UNCX\\a"), 9},
+                                        {OLESTR("\\\\?\\UNC\\s\\h\\"), 12},
                                         // A share without its final slash: no fallback.
-                                        {u"\\\\?\\UNC\\s\\h", 0},
-                                        {u"\\\\?\\C:", 0},
+                                        {OLESTR("\\\\?\\UNC\\s\\h"), 0},
+                                        {OLESTR("\\\\?\\C:"), 0},
                                         // Not an extended path at all.
-                                        {u"C:\\x", 0},
-                                        {u"ab", 0},
-                                        {u"", 0},
+                                        {OLESTR("C:\\x"), 0},
+                                        {OLESTR("ab"), 0},
+                                        {OLESTR(""), 0},
                                     });
 }
 
 TEST(PathSyntaxTest, UncServerLength) {
   ExpectNumbers(UncServerLength, {
-                                     {u"\\\\server\\share", 9},
-                                     {u"//server/share", 9},
-                                     {u"\\\\?\\UNC\\server\\share", 15},
-                                     {u"\\\\?\\unc/server/", 15},
-                                     {u"\\\\server", 0},
-                                     {u"\\\\.\\x", 0},
-                                     {u"\\\\?\\C:\\x", 0},
-                                     {u"\\\\?\\UNC\\server", 0},
-                                     {u"\\\\\\x", 3},  // an empty server name is not refused
-                                     {u"\\x\\y", 0},
-                                     {u"x\\\\y\\", 0},
-                                     {u"\\", 0},
-                                     {u"", 0},
+                                     {OLESTR("\\\\server\\share"), 9},
+                                     {OLESTR("//server/share"), 9},
+                                     {OLESTR("\\\\?\\UNC\\server\\share"), 15},
+                                     {OLESTR("\\\\?\\unc/server/"), 15},
+                                     {OLESTR("\\\\server"), 0},
+                                     {OLESTR("\\\\.\\x"), 0},
+                                     {OLESTR("\\\\?\\C:\\x"), 0},
+                                     {OLESTR("\\\\?\\UNC\\server"), 0},
+                                     {OLESTR("\\\\\\x"), 3},  // an empty server name is not refused
+                                     {OLESTR("\\x\\y"), 0},
+                                     {OLESTR("x\\\\y\\"), 0},
+                                     {OLESTR("\\"), 0},
+                                     {OLESTR(""), 0},
                                  });
   EXPECT_EQ(UncServerLength(nullptr), 0u);
 }
 
 TEST(PathSyntaxTest, UncShareLength) {
   ExpectNumbers(UncShareLength, {
-                                    {u"server\\share\\dir", 13},
-                                    {u"server/share/", 13},
-                                    {u"server\\share", 0},
-                                    {u"server", 0},
-                                    {u"\\\\", 2},  // empty names are not refused
-                                    {u"", 0},
+                                    {OLESTR("server\\share\\dir"), 13},
+                                    {OLESTR("server/share/"), 13},
+                                    {OLESTR("server\\share"), 0},
+                                    {OLESTR("server"), 0},
+                                    {OLESTR("\\\\"), 2},  // empty names are not refused
+                                    {OLESTR(""), 0},
                                 });
 }
 
 TEST(PathSyntaxTest, DriveLetters) {
   ExpectTests(HasDriveLetter, {
-                                  {u"C:\\x", true},
-                                  {u"z:", true},
-                                  {u"C:file", true},
-                                  {u"1:\\x", false},
-                                  {u"\u00e9:\\x", false},
-                                  {u"\uFF21:\\x", false},  // a full-width A
-                                  {u"@:", false},
-                                  {u"[:", false},
-                                  {u"`:", false},
-                                  {u"{:", false},
-                                  {u"C", false},
-                                  {u":", false},
-                                  {u"", false},
+                                  {OLESTR("C:\\x"), true},
+                                  {OLESTR("z:"), true},
+                                  {OLESTR("C:file"), true},
+                                  {OLESTR("1:\\x"), false},
+                                  {OLESTR("\u00e9:\\x"), false},
+                                  {OLESTR("\uFF21:\\x"), false},  // a full-width A
+                                  {OLESTR("@:"), false},
+                                  {OLESTR("[:"), false},
+                                  {OLESTR("`:"), false},
+                                  {OLESTR("{:"), false},
+                                  {OLESTR("C"), false},
+                                  {OLESTR(":"), false},
+                                  {OLESTR(""), false},
                               });
   ExpectTests(StartsWithDriveRoot, {
-                                       {u"C:\\", true},
-                                       {u"c:/x", true},
-                                       {u"C:x", false},
-                                       {u"C:", false},
-                                       {u"1:\\", false},
+                                       {OLESTR("C:\\"), true},
+                                       {OLESTR("c:/x"), true},
+                                       {OLESTR("C:x"), false},
+                                       {OLESTR("C:"), false},
+                                       {OLESTR("1:\\"), false},
                                    });
   ExpectTests(IsBareDriveRoot, {
-                                   {u"C:\\", true},
-                                   {u"c:/", true},
-                                   {u"\\\\?\\C:\\", true},
-                                   {u"//?/c:/", true},
-                                   {u"C:\\x", false},
-                                   {u"C:", false},
-                                   {u"\\\\?\\C:", false},
-                                   {u"\\\\?\\C:\\x", false},
-                                   {u"\\\\.\\C:\\", false},
-                                   {u"\\\\?\\", false},
-                                   {u"1:\\", false},
-                                   {u"", false},
+                                   {OLESTR("C:\\"), true},
+                                   {OLESTR("c:/"), true},
+                                   {OLESTR("\\\\?\\C:\\"), true},
+                                   {OLESTR("//?/c:/"), true},
+                                   {OLESTR("C:\\x"), false},
+                                   {OLESTR("C:"), false},
+                                   {OLESTR("\\\\?\\C:"), false},
+                                   {OLESTR("\\\\?\\C:\\x"), false},
+                                   {OLESTR("\\\\.\\C:\\"), false},
+                                   {OLESTR("\\\\?\\"), false},
+                                   {OLESTR("1:\\"), false},
+                                   {OLESTR(""), false},
                                });
   EXPECT_FALSE(HasDriveLetter(nullptr));
   EXPECT_FALSE(IsBareDriveRoot(nullptr));
@@ -195,92 +196,93 @@ TEST(PathSyntaxTest, DriveLetters) {
 
 TEST(PathSyntaxTest, ExtendedPrefixes) {
   ExpectTests(HasExtendedPrefix, {
-                                     {u"\\\\?\\", true},
-                                     {u"//?/x", true},
-                                     {u"\\/?\\", true},
-                                     {u"\\\\?x", false},
-                                     {u"\\\\.\\", false},
-                                     {u"\\\\?", false},
-                                     {u"\\?\\", false},
-                                     {u"", false},
+                                     {OLESTR("\\\\?\\"), true},
+                                     {OLESTR("//?/x"), true},
+                                     {OLESTR("\\/?\\"), true},
+                                     {OLESTR("\\\\?x"), false},
+                                     {OLESTR("\\\\.\\"), false},
+                                     {OLESTR("\\\\?"), false},
+                                     {OLESTR("\\?\\"), false},
+                                     {OLESTR(""), false},
                                  });
   ExpectTests(HasExtendedUncPrefix, {
-                                        {u"\\\\?\\UNC\\", true},
-                                        {u"\\\\?\\unc/", true},
-                                        {u"//?/UnC\\x", true},
-                                        {u"\\\\?\\UNC", false},
-                                        {u"\\\\?\\UNCX", false},
-                                        {u"\\\\?\\UN\\", false},
-                                        {u"\\\\.\\UNC\\", false},
-                                        {u"\\\\UNC\\", false},
+                                        {OLESTR("\\\\?\\UNC\\"), true},
+                                        {OLESTR("\\\\?\\unc/"), true},
+                                        {OLESTR("//?/UnC\\x"), true},
+                                        {OLESTR("\\\\?\\UNC"), false},
+                                        {OLESTR("\\\\?\\UNCX"), false},
+                                        {OLESTR("\\\\?\\UN\\"), false},
+                                        {OLESTR("\\\\.\\UNC\\"), false},
+                                        {OLESTR("\\\\UNC\\"), false},
                                     });
 }
 
 TEST(PathSyntaxTest, StreamColonIndex) {
   ExpectNumbers(StreamColonIndex, {
-                                      {u"C:\\dir\\file:stream", 11},
-                                      {u"file:stream:$DATA", 4},
-                                      {u"C:file:s", 6},
-                                      {u"C::s", 2},
-                                      {u"C:\\:s", 3},
-                                      {u"dir\\a:b\\c", -1},
-                                      {u"dir/a:b/c:d", 9},
-                                      {u"a:b", -1},
-                                      {u"ab:c", 2},
-                                      {u"file:", 4},
-                                      {u"C:", -1},
-                                      {u"file", -1},
-                                      {u"", -1},
+                                      {OLESTR("C:\\dir\\file:stream"), 11},
+                                      {OLESTR("file:stream:$DATA"), 4},
+                                      {OLESTR("C:file:s"), 6},
+                                      {OLESTR("C::s"), 2},
+                                      {OLESTR("C:\\:s"), 3},
+                                      {OLESTR("dir\\a:b\\c"), -1},
+                                      {OLESTR("dir/a:b/c:d"), 9},
+                                      {OLESTR("a:b"), -1},
+                                      {OLESTR("ab:c"), 2},
+                                      {OLESTR("file:"), 4},
+                                      {OLESTR("C:"), -1},
+                                      {OLESTR("file"), -1},
+                                      {OLESTR(""), -1},
                                   });
   EXPECT_EQ(StreamColonIndex(nullptr), -1);
 }
 
 TEST(PathSyntaxTest, FirstSlashIndex) {
   ExpectNumbers(FirstSlashIndex, {
-                                     {u"abc", -1},
-                                     {u"", -1},
-                                     {u"a/b\\c", 1},
-                                     {u"ab\\c/", 2},
-                                     {u"\\", 0},
+                                     {OLESTR("abc"), -1},
+                                     {OLESTR(""), -1},
+                                     {OLESTR("a/b\\c"), 1},
+                                     {OLESTR("ab\\c/"), 2},
+                                     {OLESTR("\\"), 0},
                                  });
   EXPECT_EQ(FirstSlashIndex(nullptr), -1);
 }
 
 TEST(PathSyntaxTest, LastSlashIndex) {
   const NumberCase cases[] = {
-      {u"abc", -1}, {u"", -1}, {u"\\", 0}, {u"a/b\\c", 3}, {u"a\\b/", 3}, {u"/", 0},
+      {OLESTR("abc"), -1},   {OLESTR(""), -1},     {OLESTR("\\"), 0},
+      {OLESTR("a/b\\c"), 3}, {OLESTR("a\\b/"), 3}, {OLESTR("/"), 0},
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(LastSlashIndex(WideString(c.path)), c.expected) << Narrow(c.path);
   }
   // Only the string's length counts, not what lies beyond it in the block.
-  WideString cut(u"a\\b\\");
+  WideString cut(OLESTR("a\\b\\"));
   cut.Truncate(3);
   EXPECT_EQ(LastSlashIndex(cut), 1);
 }
 
 TEST(PathSyntaxTest, AppendTrailingSlash) {
   struct Case {
-    const char16_t* before;
-    const char16_t* after;
+    const WCHAR* before;
+    const WCHAR* after;
   } cases[] = {
-      {u"C:\\out", u"C:\\out\\"},
-      {u"C:\\out\\", u"C:\\out\\"},
-      {u"C:\\out/", u"C:\\out/"},
-      {u"out", u"out\\"},
-      {u"", u""},
+      {OLESTR("C:\\out"), OLESTR("C:\\out\\")},
+      {OLESTR("C:\\out\\"), OLESTR("C:\\out\\")},
+      {OLESTR("C:\\out/"), OLESTR("C:\\out/")},
+      {OLESTR("out"), OLESTR("out\\")},
+      {OLESTR(""), OLESTR("")},
   };
   for (const Case& c : cases) {
     WideString s(c.before);
     AppendTrailingSlash(&s);
-    EXPECT_EQ(std::u16string(s.data(), s.length()), c.after) << Narrow(c.before);
+    EXPECT_EQ(std::basic_string<WCHAR>(s.data(), s.length()), c.after) << Narrow(c.before);
     EXPECT_EQ(s.data()[s.length()], 0);
   }
   // A full block (3 units, capacity 3) is grown.
-  WideString full(u"abc");
+  WideString full(OLESTR("abc"));
   ASSERT_EQ(full.capacity(), 3u);
   AppendTrailingSlash(&full);
-  EXPECT_EQ(std::u16string(full.data(), full.length()), u"abc\\");
+  EXPECT_EQ(std::basic_string<WCHAR>(full.data(), full.length()), OLESTR("abc\\"));
   EXPECT_EQ(full.capacity(), 15u);
 }
 

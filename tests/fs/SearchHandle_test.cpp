@@ -114,7 +114,7 @@ TEST(SearchHandleTest, ClosesRealSearches) {
   testsupport::TempDir dir;
   testsupport::WriteFileText(dir / "a.txt", "a");
   WIN32_FIND_DATAW data = {};
-  const std::u16string pattern = fstest::Wide(dir.path()) + u"/*";
+  const std::basic_string<WCHAR> pattern = fstest::Wide(dir.path()) + OLESTR("/*");
   SearchHandle first(FindFirstFileW(pattern.c_str(), &data));
   ASSERT_TRUE(first.IsValid());
   SearchHandle second(FindFirstFileW(pattern.c_str(), &data));

@@ -47,7 +47,7 @@ TEST_F(QuorCurrentWorkingDirectoryTest, RelativeFolderAndBackslashes) {
   fs::current_path(temp_.path());
   {
     QuorCurrentWorkingDirectory directory;
-    EXPECT_TRUE(directory.ChangeWorkingDirectory(QuorString(u"a\\b")).Succeeded());
+    EXPECT_TRUE(directory.ChangeWorkingDirectory(QuorString(OLESTR("a\\b"))).Succeeded());
     EXPECT_EQ(fs::current_path(), fs::canonical(temp_ / "a" / "b"));
   }
   EXPECT_EQ(fs::current_path(), fs::canonical(temp_.path()));
@@ -101,7 +101,7 @@ TEST_F(QuorCurrentWorkingDirectoryTest, UnrecordableDirectoryIsNeverChanged) {
   fs::remove(doomed);
   {
     QuorCurrentWorkingDirectory directory;
-    EXPECT_EQ(directory.Recorded()[0], u'\0');
+    EXPECT_EQ(directory.Recorded()[0], OLESTR('\0'));
     QuorResult result = directory.ChangeWorkingDirectory(Wide(temp_.path()));
     EXPECT_FALSE(result.Succeeded());
     EXPECT_EQ(result.ErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));

@@ -177,7 +177,7 @@ TEST(FileHandleTest, OpenWithoutPermissionIsRefused) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   // No permission for anyone, so that the owner is refused too when the suite runs unprivileged.
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  const std::u16string wide = WidePath(path);
+  const std::basic_string<WCHAR> wide = WidePath(path);
   const int status = testsupport::RunUnprivileged([&] {
     if (::geteuid() == 0)
       return 10;

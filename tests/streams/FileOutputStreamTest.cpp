@@ -103,7 +103,7 @@ TEST(FileOutputStreamTest, FailedWriteReportsWhatWasWritten) {
   TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   const auto path = dir / "out";
-  const std::u16string wide = WidePath(path);
+  const std::basic_string<WCHAR> wide = WidePath(path);
   const auto data = testsupport::MakeTestData(kTenMiB, 6, /*compressible=*/false);
   constexpr rlim_t kLimit = 5u << 20;
   const int status = testsupport::RunUnprivileged([&] {

@@ -15,7 +15,7 @@
 
 namespace streamtest {
 
-inline std::u16string WidePath(const std::filesystem::path& path) {
+inline std::basic_string<WCHAR> WidePath(const std::filesystem::path& path) {
   return testsupport::Utf16(path.string());
 }
 

@@ -48,8 +48,8 @@ std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible)
   return data;
 }
 
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string out;
+std::basic_string<WCHAR> Utf16(const std::string& utf8) {
+  std::basic_string<WCHAR> out;
   for (size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     char32_t cp;
@@ -69,16 +69,16 @@ std::u16string Utf16(const std::string& utf8) {
     i += n;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out.push_back(static_cast<WCHAR>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out.push_back(static_cast<WCHAR>(cp));
     }
   }
   return out;
 }
 
-std::string Utf8(const std::u16string& utf16) {
+std::string Utf8(const std::basic_string<WCHAR>& utf16) {
   std::string out;
   for (size_t i = 0; i < utf16.size(); ++i) {
     char32_t cp = utf16[i];

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/SystemApi.h"
+
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with its contents on destruction.
@@ -41,9 +43,9 @@ std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible 
 // written to it, flushing stdio first and afterwards.
 std::string CaptureStdout(const std::function<void()>& body);
 
-// UTF-8 <-> UTF-16 (well-formed text only).
-std::u16string Utf16(const std::string& utf8);
-std::string Utf8(const std::u16string& utf16);
+// UTF-8 <-> UTF-16 in the system's wide characters, WCHAR (well-formed text only).
+std::basic_string<WCHAR> Utf16(const std::string& utf8);
+std::string Utf8(const std::basic_string<WCHAR>& utf16);
 
 // Runs `body` in a forked child that has dropped root to an unprivileged user (nobody), and
 // returns the child's exit status: `body`'s result, or 125 when privileges could not be
