@@ -127,10 +127,11 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
     return S_OK;
   }
 
-  // Whatever stands at the path goes first; a link is removed itself, never followed.
+  // Whatever stands at the path goes first; a link is removed itself, never followed. A name
+  // with a colon is looked up as a stream of a file, which can miss a link of that name.
   FileInfo existing;
   bool occupied = FindFileInfo(&existing, disk_path_.data());
-  if (!occupied) {
+  if (!occupied && StreamColonIndex(disk_path_.data()) >= 0) {
     const uint32_t attributes = QueryAttributes(disk_path_.data());
     occupied =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
