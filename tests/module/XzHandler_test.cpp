@@ -194,6 +194,49 @@ TEST_F(XzHandlerTest, DamagedCopiesNeverCrash) {
   }
 }
 
+// The CRC32 of xz's headers (the gzip polynomial).
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A block header that asks for a dictionary larger than the module's memory limit is refused
+// as unsupported before anything of that size is allocated; one within it decodes.
+TEST_F(XzHandlerTest, ADictionaryPastTheMemoryLimitIsRefused) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(10000, 13);
+  const auto archive = Produce("xz -c -0 -T1", data);
+  // xz -0 writes a 12-byte block header without sizes: size, flags, LZMA2 id 0x21, one
+  // property byte (the dictionary size), padding, CRC32.
+  ASSERT_EQ(archive[12], 0x02);
+  ASSERT_EQ(archive[13], 0x00);
+  ASSERT_EQ(archive[14], 0x21);
+  struct Case {
+    uint8_t dictionary;  // LZMA2's encoding: (2 | (b & 1)) << (b / 2 + 11) bytes
+    int32_t result;
+  };
+  const Case cases[] = {{28, kOpResultOk},                  // 64 MiB
+                        {38, kOpResultUnsupportedMethod},   // 1.5 GiB
+                        {40, kOpResultUnsupportedMethod}};  // 4 GiB - 1
+  for (const Case& c : cases) {
+    auto patched = archive;
+    patched[16] = c.dictionary;
+    const uint32_t crc = Crc32(&patched[12], 8);
+    for (int i = 0; i < 4; ++i)
+      patched[20 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    RunResult run = Run(patched);
+    ASSERT_EQ(run.open, S_OK);
+    EXPECT_EQ(run.results, std::vector<int32_t>{c.result}) << int{c.dictionary};
+    if (c.result == kOpResultOk) {
+      EXPECT_TRUE(run.bytes == data);
+    }
+  }
+}
+
 TEST_F(XzHandlerTest, TestModeDecodesWithoutAStream) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(50000, 9);
   RunResult run = Run(Produce("xz -c", data), moduletest::TestMode());
