@@ -104,17 +104,18 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
 
   // SAFETY CHECK: a path from the archive must stay under the output location, neither by its
   // text nor through a link already on disk. The host's own output name is used as given.
-  if (named_by_archive &&
-      (LeavesOutputLocation(item_path_) ||
-       ReachesThroughLink(output_directory_, item_path_, is_directory_, &verified_parent_))) {
+  bool parent_exists = false;
+  if (named_by_archive && (LeavesOutputLocation(item_path_) ||
+                           ReachesThroughLink(output_directory_, item_path_, is_directory_,
+                                              &verified_parent_, &parent_exists))) {
     PrintErrorWithPath(kCannotOpenOutputFile,
                        WideString::Concatenate(output_directory_, item_path_));
     return E_ABORT;
   }
 
   const int32_t last_slash = LastSlashIndex(item_path_);
-  if (last_slash >= 0) {
-    // Failures show when the item itself cannot be made.
+  if (last_slash >= 0 && !parent_exists) {
+    // Failures show when the item itself cannot be made; a parent found above is there.
     CreateDirectoryChain(WideString::Concatenate(
                              output_directory_,
                              WideString::FromPrefix(static_cast<uint32_t>(last_slash), item_path_))

@@ -44,12 +44,17 @@ bool LeavesOutputLocation(const WideString& item_path) {
 }
 
 bool ReachesThroughLink(const WideString& output_directory, const WideString& item_path,
-                        bool include_item, WideString* verified_parent) {
+                        bool include_item, WideString* verified_parent, bool* parent_exists) {
+  if (parent_exists != nullptr)
+    *parent_exists = false;
   const int32_t last_slash = LastSlashIndex(item_path);
   if (last_slash > 0) {
     const WideString parent = WideString::Concatenate(
         output_directory, WideString::FromPrefix(static_cast<uint32_t>(last_slash), item_path));
-    if (!SameText(parent, *verified_parent)) {
+    if (SameText(parent, *verified_parent)) {
+      if (parent_exists != nullptr)
+        *parent_exists = true;
+    } else {
       bool all_folders = true;
       for (uint32_t i = 1; i <= static_cast<uint32_t>(last_slash) && all_folders; ++i) {
         // A level ends at each separator that follows a component.
@@ -62,8 +67,11 @@ bool ReachesThroughLink(const WideString& output_directory, const WideString& it
           return true;
         all_folders = IsFolderAttributes(attributes);
       }
-      if (all_folders)
+      if (all_folders) {
         verified_parent->Assign(parent);
+        if (parent_exists != nullptr)
+          *parent_exists = true;
+      }
     }
   }
   if (!include_item)

@@ -18,8 +18,11 @@ bool LeavesOutputLocation(const WideString& item_path);
 //
 // `verified_parent` carries, from one item to the next, the last parent folder whose levels
 // were all found to be plain folders; an item under the same parent is not looked up again.
+// *parent_exists (when given) tells whether the item's parent folder is such a folder, so that
+// the caller need not make it.
 // REQUIRES: LeavesOutputLocation(item_path) is false; verified_parent is not null.
 bool ReachesThroughLink(const WideString& output_directory, const WideString& item_path,
-                        bool include_item, WideString* verified_parent);
+                        bool include_item, WideString* verified_parent,
+                        bool* parent_exists = nullptr);
 
 #endif  // SRC_ARCHIVE_ITEMPATHCONFINEMENT_H_

@@ -82,4 +82,22 @@ TEST_F(ReachesThroughLinkTest, VerifiedParentIsRememberedOnlyWhenAllLevelsAreFol
   EXPECT_TRUE(Reaches(OLESTR("real/inner/a.txt")));
 }
 
+TEST_F(ReachesThroughLinkTest, TellsWhetherTheParentIsThere) {
+  struct Case {
+    const WCHAR* item;
+    bool parent_exists;
+  };
+  // Twice under the same parent: found, then remembered.
+  const Case cases[] = {{OLESTR("real/deeper/a.txt"), true}, {OLESTR("real/deeper/b.txt"), true},
+                        {OLESTR("real/x.txt"), true},        {OLESTR("missing/c.txt"), false},
+                        {OLESTR("file/d.txt"), false},       {OLESTR("top.txt"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Utf8(std::basic_string<WCHAR>(c.item)));
+    bool parent_exists = !c.parent_exists;
+    EXPECT_FALSE(
+        ReachesThroughLink(output_, WideString(c.item), false, &verified_, &parent_exists));
+    EXPECT_EQ(parent_exists, c.parent_exists);
+  }
+}
+
 }  // namespace
