@@ -11,12 +11,7 @@
 #include "ZipFormat.h"
 
 namespace zip {
-namespace {
-
-// What the data loop ended with, before the size and CRC checks.
-enum class LoopEnd { kStreamEnd, kInputEnd, kDataError, kUnsupported, kTooLong };
-
-}  // namespace
+namespace {}  // namespace
 
 EntryExtractor::EntryExtractor()
     : in_(new uint8_t[kInputBufferBytes]), out_(new uint8_t[kOutputBufferBytes]) {}
@@ -100,79 +95,15 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
   // Only the entry's own region is read: data that would run into the directory (or past the
   // source) belongs to a truncated archive.
   data_end = std::min(data_end, source.Size());
-  uint64_t available = position < data_end ? data_end - position : 0;
-  bool truncated = available < packed;
-  uint64_t left = std::min(packed, available);
-  size_t in_begin = 0;
-  size_t in_end = 0;
-  uint64_t produced = 0;
-  uint32_t crc = 0;
-  LoopEnd end;
-  for (;;) {
-    if (in_begin == in_end && left > 0) {
-      size_t want = static_cast<size_t>(std::min<uint64_t>(left, kInputBufferBytes));
-      size_t got = 0;
-      hr = source.ReadAt(position, in_.get(), want, &got);
-      if (FAILED(hr))
-        return hr;
-      if (got < want) {
-        truncated = true;
-        left = got;
-      }
-      if (decryptor)
-        decryptor->Decrypt(in_.get(), got);
-      position += got;
-      left -= got;
-      in_begin = 0;
-      in_end = got;
-    }
-    const bool in_final = left == 0;
-    size_t used = 0;
-    size_t made = 0;
-    DecodeStatus status = decoder->Decode(in_.get() + in_begin, in_end - in_begin, in_final, &used,
-                                          out_.get(), kOutputBufferBytes, &made);
-    in_begin += used;
-    if (made > 0) {
-      // Never more than the directory states: the rest would be a lie of the archive.
-      bool too_long = made > entry.uncompressed_bytes - produced;
-      if (too_long)
-        made = static_cast<size_t>(entry.uncompressed_bytes - produced);
-      crc = Crc32Update(crc, out_.get(), made);
-      produced += made;
-      hr = writer.Write(out_.get(), made);
-      if (FAILED(hr))
-        return hr;
-      if (too_long) {
-        end = LoopEnd::kTooLong;
-        break;
-      }
-    }
-    if (status == DecodeStatus::kStreamEnd) {
-      end = LoopEnd::kStreamEnd;
-      break;
-    }
-    if (status == DecodeStatus::kDataError) {
-      end = LoopEnd::kDataError;
-      break;
-    }
-    if (status == DecodeStatus::kUnsupported) {
-      end = LoopEnd::kUnsupported;
-      break;
-    }
-    if (used == 0 && made == 0) {
-      // A decoder that takes nothing from input it was given has met data it cannot use.
-      if (in_begin < in_end) {
-        end = LoopEnd::kDataError;
-        break;
-      }
-      if (in_final) {
-        end = LoopEnd::kInputEnd;
-        break;
-      }
-    }
-  }
+  const uint64_t available = position < data_end ? data_end - position : 0;
+  DataOutcome outcome;
+  hr = StreamData(source, position, std::min(packed, available), *decoder,
+                  decryptor ? &*decryptor : nullptr, entry.uncompressed_bytes, writer, &outcome);
+  if (FAILED(hr))
+    return hr;
+  const bool truncated = available < packed || outcome.short_read;
 
-  switch (end) {
+  switch (outcome.end) {
     case LoopEnd::kDataError:
     case LoopEnd::kTooLong:
       *op_result = kOpResultDataError;
@@ -186,14 +117,87 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
     case LoopEnd::kStreamEnd:
       if (truncated) {
         *op_result = kOpResultUnexpectedEnd;
-      } else if (produced != entry.uncompressed_bytes) {
+      } else if (outcome.produced != entry.uncompressed_bytes) {
         *op_result = kOpResultDataError;
-      } else if (crc != entry.crc32) {
+      } else if (outcome.crc != entry.crc32) {
         *op_result = kOpResultCrcError;
       }
       break;
   }
   return S_OK;
+}
+
+HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64_t left,
+                                   Decoder& decoder, ZipCryptoDecryptor* decryptor,
+                                   uint64_t max_output, orvmodule::ItemWriter& writer,
+                                   DataOutcome* outcome) {
+  size_t in_begin = 0;
+  size_t in_end = 0;
+  for (;;) {
+    if (in_begin == in_end && left > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kInputBufferBytes));
+      size_t got = 0;
+      HRESULT hr = source.ReadAt(position, in_.get(), want, &got);
+      if (FAILED(hr))
+        return hr;
+      if (got < want) {
+        outcome->short_read = true;
+        left = got;
+      }
+      if (decryptor != nullptr)
+        decryptor->Decrypt(in_.get(), got);
+      position += got;
+      left -= got;
+      in_begin = 0;
+      in_end = got;
+    }
+    const bool in_final = left == 0;
+    size_t used = 0;
+    size_t made = 0;
+    const DecodeStatus status = decoder.Decode(in_.get() + in_begin, in_end - in_begin, in_final,
+                                               &used, out_.get(), kOutputBufferBytes, &made);
+    in_begin += used;
+    if (made > 0) {
+      // Never more than the directory states: the rest would be a lie of the archive.
+      const bool too_long = made > max_output - outcome->produced;
+      if (too_long)
+        made = static_cast<size_t>(max_output - outcome->produced);
+      outcome->crc = Crc32Update(outcome->crc, out_.get(), made);
+      outcome->produced += made;
+      HRESULT hr = writer.Write(out_.get(), made);
+      if (FAILED(hr))
+        return hr;
+      if (too_long) {
+        outcome->end = LoopEnd::kTooLong;
+        return S_OK;
+      }
+    }
+    switch (status) {
+      case DecodeStatus::kStreamEnd:
+        outcome->end = LoopEnd::kStreamEnd;
+        return S_OK;
+      case DecodeStatus::kDataError:
+        outcome->end = LoopEnd::kDataError;
+        return S_OK;
+      case DecodeStatus::kUnsupported:
+        outcome->end = LoopEnd::kUnsupported;
+        return S_OK;
+      case DecodeStatus::kOk:
+        break;
+    }
+    if (used == 0 && made == 0) {
+      // A decoder that takes nothing from input it was given has met data it cannot use; one
+      // that wants more after the last byte has met the end of a truncated stream.
+      if (in_begin < in_end) {
+        outcome->end = LoopEnd::kDataError;
+        return S_OK;
+      }
+      if (in_final) {
+        outcome->end = LoopEnd::kInputEnd;
+        return S_OK;
+      }
+    }
+  }
 }
 
 }  // namespace zip

@@ -10,6 +10,7 @@
 
 #include "ByteSource.h"
 #include "Decoder.h"
+#include "ZipCrypto.h"
 #include "ZipEntry.h"
 #include "common/ExtractDriver.h"
 
@@ -39,6 +40,21 @@ class EntryExtractor {
                   orvmodule::ItemWriter& writer, Int32* op_result);
 
  private:
+  // How the data loop ended, before the size and CRC checks.
+  enum class LoopEnd { kStreamEnd, kInputEnd, kDataError, kUnsupported, kTooLong };
+  struct DataOutcome {
+    LoopEnd end = LoopEnd::kInputEnd;
+    bool short_read = false;  // the source ended before the bytes it was to hold
+    uint64_t produced = 0;
+    uint32_t crc = 0;
+  };
+
+  // Reads `left` bytes at `position`, decrypts and decodes them, and writes at most `max_output`
+  // bytes to `writer`. Returns only host failures; the rest is in `*outcome`.
+  HRESULT StreamData(ByteSource& source, uint64_t position, uint64_t left, Decoder& decoder,
+                     ZipCryptoDecryptor* decryptor, uint64_t max_output,
+                     orvmodule::ItemWriter& writer, DataOutcome* outcome);
+
   std::unique_ptr<uint8_t[]> in_;
   std::unique_ptr<uint8_t[]> out_;
   // The last entry's decoder, kept for the next entry of the same method when it can be reset

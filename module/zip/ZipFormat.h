@@ -23,7 +23,6 @@ constexpr size_t kMaxCommentBytes = 0xFFFF;
 
 // General-purpose flag bits.
 constexpr uint16_t kFlagEncrypted = 0x0001;
-constexpr uint16_t kFlagLzmaEndMarker = 0x0002;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagStrongEncryption = 0x0040;
 constexpr uint16_t kFlagUtf8 = 0x0800;
