@@ -40,7 +40,13 @@ extern "C" HMODULE LoadLibraryW(LPCWSTR file_name) {
   }
   // dlopen searches LD_LIBRARY_PATH and then the RUNPATH of its caller, this library, for a
   // name without a slash; a name with one is a path.
-  const std::string name = orvplatform::PosixPath(file_name);
+  std::string name = orvplatform::PosixPath(file_name);
+  // A path stays a path when resolving its dots leaves no slash (".\\x.dll" is "x.dll").
+  bool is_path = false;
+  for (const WCHAR* unit = file_name; *unit != 0; ++unit)
+    is_path = is_path || *unit == u'/' || *unit == u'\\';
+  if (is_path && name.find('/') == std::string::npos)
+    name.insert(0, "./");
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr && name.find('/') == std::string::npos) {
     // Under a sanitizer runtime that intercepts dlopen, the loader sees the runtime as the

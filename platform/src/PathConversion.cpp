@@ -1,7 +1,9 @@
 // UTF-16 <-> UTF-8 conversion of names, with WTF-8 for unpaired surrogates.
 #include "PathConversion.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace orvplatform {
 namespace {
@@ -113,6 +115,44 @@ std::u16string Utf16FromWtf8(const std::string& bytes) {
   return out;
 }
 
+std::string ResolveDots(const std::string& path) {
+  if (path.empty())
+    return path;
+  size_t leading = 0;  // Up to two leading slashes stay, as a network path has them.
+  while (leading < path.size() && path[leading] == '/')
+    ++leading;
+  const std::string prefix(std::min<size_t>(leading, 2), '/');
+  std::vector<std::string> components;
+  size_t start = leading;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    const std::string component = path.substr(start, end - start);
+    if (component == "..") {
+      if (!components.empty() && components.back() != "..") {
+        components.pop_back();
+      } else if (prefix.empty()) {
+        components.push_back(component);  // Above a relative start: kept.
+      }                                   // Above the root: the root itself.
+    } else if (!component.empty() && component != ".") {
+      components.push_back(component);
+    }
+    start = end + 1;
+  }
+  std::string out = prefix;
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i != 0)
+      out.push_back('/');
+    out.append(components[i]);
+  }
+  if (out.empty())
+    out.push_back('.');
+  if (path.back() == '/' && out.back() != '/')
+    out.push_back('/');
+  return out;
+}
+
 std::string PosixPath(const WCHAR* path) {
   size_t units = 0;
   while (path[units] != 0)
@@ -122,7 +162,7 @@ std::string PosixPath(const WCHAR* path) {
     if (c == '\\')
       c = '/';
   }
-  return out;
+  return ResolveDots(out);
 }
 
 }  // namespace orvplatform

@@ -14,8 +14,14 @@ std::string Wtf8FromUtf16(const WCHAR* text, size_t units);
 // The UTF-16 form of WTF-8 bytes; each byte that starts no valid sequence becomes U+FFFD.
 std::u16string Utf16FromWtf8(const std::string& bytes);
 
-// The POSIX name of a zero-terminated wide path: WTF-8 with every backslash made a slash.
-// REQUIRES: path != nullptr.
+// `path` with "." components, repeated slashes and "name/.." pairs resolved in the text, as
+// Windows resolves them before a lookup (so a link is not followed to find a parent). Leading
+// ".." of a relative path stay, ".." above the root is the root, up to two leading slashes and
+// one final slash stay; a relative path that resolves to nothing is ".".
+std::string ResolveDots(const std::string& path);
+
+// The POSIX name of a zero-terminated wide path: WTF-8 with every backslash made a slash, then
+// ResolveDots. REQUIRES: path != nullptr.
 std::string PosixPath(const WCHAR* path);
 
 }  // namespace orvplatform

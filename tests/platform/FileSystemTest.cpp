@@ -105,6 +105,26 @@ TEST_F(FileSystemTest, FolderSearchListsDotFirstAndEveryEntry) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(FileSystemTest, DotsResolveInTheTextAsOnWindows) {
+  fs::create_directories(dir_ / "deep" / "inner");
+  fs::create_symlink(dir_ / "deep" / "inner", dir_ / "jump");
+  const std::u16string base = Wide(dir_.path());
+  // ".." after a link is the link's folder, not its target's parent.
+  EXPECT_EQ(GetFileAttributesW((base + u"/jump/../file.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+  // A missing folder before ".." is never looked at.
+  const HANDLE file =
+      CreateFileW((base + u"\\missing\\..\\.\\made").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_TRUE(fs::exists(dir_ / "made"));
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((base + u"/sub/.").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u"sub");
+  EXPECT_TRUE(FindClose(find));
+}
+
 TEST_F(FileSystemTest, MissingNamesGiveWindowsCodes) {
   struct Case {
     std::u16string path;

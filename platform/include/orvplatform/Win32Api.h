@@ -7,8 +7,10 @@
 // How Windows notions map onto Linux (the one place where this is documented):
 // - Wide characters: WCHAR is char16_t (16-bit UTF-16 code units), since wchar_t is 32-bit here.
 // - Paths: text is UTF-16 at every interface and UTF-8 at the POSIX call. A backslash and a slash
-//   both separate components; every backslash becomes a slash before a POSIX call. A drive letter
-//   has no meaning: "C:\x" is the relative name "C:/x".
+//   both separate components; every backslash becomes a slash before a POSIX call. "." and
+//   "name\.." components and repeated separators are resolved in the text first, as Windows
+//   does, so a symbolic link is never followed to find a parent. A drive letter has no meaning:
+//   "C:\x" is the relative name "C:/x".
 // - Invalid UTF-16: an unpaired surrogate is encoded as the three bytes of its code point in
 //   generalized UTF-8 (WTF-8: ED A0 80 to ED BF BF), which no valid UTF-16 text produces, so it
 //   survives the trip to a POSIX name and back without being merged with another name. Bytes of
