@@ -22,7 +22,8 @@ using PasswordProvider = std::function<HRESULT(std::string* password)>;
 
 // Extracts entries one at a time through fixed buffers.
 // Memory: kInputBufferBytes + kOutputBufferBytes, plus one decoder's state at a time (at most
-// kMaxDictionaryBytes for LZMA/xz, about 4 MiB for bzip2, about 100 KiB for deflate).
+// kMaxDictionaryBytes plus liblzma's bookkeeping for LZMA/xz, about 4 MiB for bzip2, about 85 KiB
+// for deflate).
 // Thread safety: none; one Extract call at a time, on the caller's thread.
 class EntryExtractor {
  public:

@@ -24,8 +24,10 @@ FILETIME ToFileTime(uint64_t ticks) {
 }
 
 // The handler of one zip archive at a time.
-// Memory: the directory's entry records, the input reader's buffer and, during Extract, the
-// EntryExtractor's fixed buffers and one decoder.
+// Memory: the directory's entry records (about 90 bytes plus the name each); during Open at most
+// 260 KiB of buffers besides, during Extract the EntryExtractor's (1.25 MiB and one decoder of
+// at most 136 MiB, for the largest LZMA/xz dictionary). Nothing is sized by a value the archive
+// claims without a bound.
 // Thread safety: none; the host drives a handler from one thread, and every callback is made on
 // the thread that called Extract. Ownership: reference-counted, created with a count of 0; holds
 // the opened stream until Close or destruction.
