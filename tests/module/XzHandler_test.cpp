@@ -265,7 +265,11 @@ TEST_F(XzHandlerTest, ACallbackErrorStopsExtractAndIsReturned) {
       {"SetOperationResult fails",
        moduletest::CallbackFailure(CallbackEvent::kSetOperationResult, 1, E_FAIL), E_FAIL},
   };
-  for (const Case& c : cases) {
+  RunOptions read_fails;
+  read_fails.fail_reads_from = 300000;
+  read_fails.read_error = static_cast<HRESULT>(0x8007001E);  // ERROR_READ_FAULT
+  for (const Case& c : {cases[0], cases[1], cases[2], cases[3],
+                        Case{"the archive's Read fails", read_fails, read_fails.read_error}}) {
     SCOPED_TRACE(c.name);
     RunResult run = Run(archive, c.options);
     EXPECT_EQ(run.extract, c.expected);

@@ -54,6 +54,7 @@ RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
   run.callback = ComPtr<RecordingExtractCallback>(new RecordingExtractCallback);
   run.callback->failure = options.failure;
   run.callback->stream_options = options.stream_options;
+  run.stream->FailReadsFrom(options.fail_reads_from, options.read_error);
   run.extract = handler->Extract(nullptr, UINT32_MAX, options.test_mode, run.callback.Get());
   run.results = run.callback->OperationResults();
   run.bytes = run.callback->ItemBytes(0);

@@ -22,6 +22,9 @@ struct RunOptions {
   // Applied to the extraction callback before Extract.
   std::optional<RecordingExtractCallback::Failure> failure;
   OutStreamOptions stream_options;
+  // After Open, reads of the archive at or past this offset fail with `read_error`.
+  uint64_t fail_reads_from = UINT64_MAX;
+  HRESULT read_error = E_FAIL;
 };
 
 // Shorthands for the usual options.
