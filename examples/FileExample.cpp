@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], kNames[i]) == 0)
       format = i;
   }
-  std::u16string archive, output;
+  std::basic_string<WCHAR> archive, output;
   if (format < 0 || !Utf16Path(argv[2], &archive) || !Utf16Path(argv[3], &output)) {
     std::fputs("usage: file_example xz|zip|gzip ARCHIVE OUTFILE (UTF-8 paths)\n", stderr);
     return 2;

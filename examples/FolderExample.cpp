@@ -16,7 +16,7 @@
 #include "Utf16Path.h"
 
 int main(int argc, char** argv) {
-  std::u16string archive, folder;
+  std::basic_string<WCHAR> archive, folder;
   if (argc != 3 || !Utf16Path(argv[1], &archive) || !Utf16Path(argv[2], &folder)) {
     std::fputs("usage: folder_example ARCHIVE.zip FOLDER (UTF-8 paths)\n", stderr);
     return 2;

@@ -9,7 +9,7 @@
 #include <string>
 
 // The UTF-16 form of the UTF-8 text `utf8`; false when it is not valid UTF-8.
-inline bool Utf16Path(const std::string& utf8, std::u16string* utf16) {
+inline bool Utf16Path(const std::string& utf8, std::basic_string<WCHAR>* utf16) {
   utf16->clear();
   for (size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -33,10 +33,10 @@ inline bool Utf16Path(const std::string& utf8, std::u16string* utf16) {
       return false;
     }
     if (code_point >= 0x10000) {
-      utf16->push_back(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-      utf16->push_back(static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
+      utf16->push_back(static_cast<WCHAR>(0xD800 + ((code_point - 0x10000) >> 10)));
+      utf16->push_back(static_cast<WCHAR>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
     } else {
-      utf16->push_back(static_cast<char16_t>(code_point));
+      utf16->push_back(static_cast<WCHAR>(code_point));
     }
     i += length;
   }

@@ -14,7 +14,7 @@
 #include "Utf16Path.h"
 
 int main(int argc, char** argv) {
-  std::u16string archive, output;
+  std::basic_string<WCHAR> archive, output;
   if (argc != 3 || !Utf16Path(argv[1], &archive) || !Utf16Path(argv[2], &output)) {
     std::fputs("usage: xz_example ARCHIVE.xz OUTFILE (UTF-8 paths)\n", stderr);
     return 2;

@@ -134,7 +134,7 @@ TEST_F(FakeHandlerRunTest, TimeAndAttributesAreApplied) {
       "item path=bstr:dir isdir=bool:1 attrib=ui4:0x10\n");
   EXPECT_EQ(outcome.result, 0);
   struct stat status;
-  ASSERT_EQ(stat((out_ / "dated.txt").c_str(), &status), 0);
+  ASSERT_EQ(stat((out_ / "dated.txt").string().c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1614834367);
   EXPECT_EQ(status.st_mode & 0222, 0u);  // read-only
   EXPECT_TRUE(fs::is_directory(out_ / "dir"));

@@ -80,7 +80,7 @@ TEST_F(FileRunTest, UncompressXzWritesTheFileAndGzipKeepsItsTime) {
                                     Orv7ZiplibIntf::CompressionTypeGzip, dated_output.data()),
             0);
   struct stat status;
-  ASSERT_EQ(stat((temp_ / "dated.out").c_str(), &status), 0);
+  ASSERT_EQ(stat((temp_ / "dated.out").string().c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1614834367);
 }
 

@@ -18,7 +18,7 @@ Outcome Capture(const std::function<int()>& call) {
 std::map<std::string, std::string> ReadTree(const fs::path& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
+    const std::string name = fs::relative(entry.path(), root).generic_string();
     if (entry.is_symlink()) {
       tree[name] = "<link " + fs::read_symlink(entry.path()).string() + ">";
     } else if (entry.is_directory()) {
@@ -82,12 +82,7 @@ void RunShell(const std::string& command) {
 }
 
 int OpenDescriptorCount() {
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
+  return testsupport::OpenHandleCount();
 }
 
 void RunTest::EnterDirectory(const fs::path& directory) {

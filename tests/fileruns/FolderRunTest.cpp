@@ -74,11 +74,11 @@ TEST_F(FolderRunTest, TimesAndAttributesOfTheEntries) {
   local.tm_sec = 6;
   local.tm_isdst = -1;
   struct stat status;
-  ASSERT_EQ(stat((target / "plain.txt").c_str(), &status), 0);
+  ASSERT_EQ(stat((target / "plain.txt").string().c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, std::mktime(&local));
-  ASSERT_EQ(stat((target / "readonly.txt").c_str(), &status), 0);
+  ASSERT_EQ(stat((target / "readonly.txt").string().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0222, 0u);
-  ASSERT_EQ(stat((target / "script.sh").c_str(), &status), 0);
+  ASSERT_EQ(stat((target / "script.sh").string().c_str(), &status), 0);
   EXPECT_NE(status.st_mode & 0200, 0u);
 }
 

@@ -56,6 +56,9 @@ int RunUnprivileged(const std::function<int()>& body);
 // The uid that RunUnprivileged switches to.
 unsigned UnprivilegedUid();
 
+// How many files and other system handles the process holds open (to catch one left open).
+int OpenHandleCount();
+
 // The folder of fixtures committed beside the tests.
 std::filesystem::path FixturesDir();
 

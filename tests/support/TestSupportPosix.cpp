@@ -109,6 +109,15 @@ int RunUnprivileged(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
+int OpenHandleCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
 std::filesystem::path FixturesDir() {
   const char* dir = std::getenv("ORV_TEST_FIXTURES");
   // Outside ctest, the fixtures of the source tree that this build was made from.

@@ -187,6 +187,12 @@ int RunUnprivileged(const std::function<int()>&) {
   return 125;
 }
 
+int OpenHandleCount() {
+  DWORD count = 0;
+  if (!GetProcessHandleCount(GetCurrentProcess(), &count)) return -1;
+  return static_cast<int>(count);
+}
+
 std::filesystem::path FixturesDir() {
   const char* dir = std::getenv("ORV_TEST_FIXTURES");
   if (dir == nullptr)

@@ -2,8 +2,40 @@
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself).
-set(orv_windows_suites windows text)
+set(orv_windows_suites windows text quorbase fakemodule entry fileruns)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
-set(orv_windows_filter_text_tests "-ToMultiByteTest.Conversions:ToMultiByteTest.ShortFormUsesUnderscore")
+set(orv_windows_filter_text_tests
+    "-ToMultiByteTest.Conversions:ToMultiByteTest.ShortFormUsesUnderscore")
+
+# orv_windows_run_beside(target folder): Windows looks a bare "7z.dll" up in the program's own
+# folder first (LD_LIBRARY_PATH has no counterpart), so a test that must load the 7z.dll of
+# `folder` is built into that folder, with the library's DLLs copied beside it.
+function(orv_windows_run_beside target folder)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Orv7ZipIntf>
+                             $<TARGET_FILE:QuorBase> ${folder})
+endfunction()
+
+# Left out where the test needs what Windows does not have, or tests what only Linux does:
+# - a child process that drops root's privileges (RunUnprivileged: no fork, no uid);
+# - symbolic links, which mingw's std::filesystem cannot make (and Windows makes only with a
+#   privilege);
+# - the platform layer's own current-directory calls (CurrentDirectoryApiTest);
+# - removing the working directory, which Windows refuses while a process is in it;
+# - an ELF symbol table (nm -D; tests/windows checks the DLL's export table instead);
+# - names made of dots only ("..."), which are not file names on Windows: such an entry fails
+#   the run there instead of being extracted.
+set(orv_windows_filter_quorbase_test
+    "-CurrentDirectoryApiTest.*:QuorCurrentWorkingDirectoryTest.AccessRefusedForAnUnprivilegedUser:QuorCurrentWorkingDirectoryTest.UnrecordableDirectoryIsNeverChanged")
+set(orv_windows_filter_fileruns_test
+    "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
+set(orv_windows_filter_filemode_test "-ReachesThroughLinkTest.*")
+set(orv_windows_filter_orv_entry_symbols_test "-ExportedSymbolsTest.*")
+# orv7z as a separate process started by the host's shell: a Windows program is not one it
+# can start (tests/windows runs orv7z.exe under Wine instead).
+set(orv_windows_filter_orv7z_file_modes_test "-Orv7zFileModesTest.*")
+# Paths printed in the console's code page as the process's locale: Linux's mapping again.
+set(orv_windows_filter_fileruns_fake_test "-FakeHandlerRunTest.PathsArePrintedInTheConsoleCodePage")
