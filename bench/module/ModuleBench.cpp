@@ -262,7 +262,18 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   const std::string folder = argc > 3 ? argv[3] : ORV_BENCH_DATA_DIR;
   const std::string cases = argc > 4 ? argv[4] : "gzip,xz1,xzmt,zip";
-  auto wanted = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
+  // The case names in the comma-separated list.
+  std::vector<std::string> names;
+  for (size_t begin = 0; begin <= cases.size();) {
+    size_t end = cases.find(',', begin);
+    if (end == std::string::npos)
+      end = cases.size();
+    names.push_back(cases.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  auto wanted = [&names](const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   const std::string tag = std::to_string(megabytes) + "m";
   const std::vector<uint8_t> data = modulebench::MakeMixedData(megabytes << 20);
   const auto gz = modulebench::Compressed(folder, "data-" + tag + ".gz", "gzip -6 -c", data);
