@@ -45,3 +45,7 @@ endif()
 set(ENV{PKG_CONFIG_LIBDIR}
     "${ORV_WINDOWS_DEPS_PREFIX}/lib/pkgconfig:/usr/${ORV_MINGW_TRIPLE}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
+
+# GoogleTest programs list their cases when the tests run, under the runner's Wine prefix, never
+# at build time (which would make a prefix of its own in the home folder).
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -9,10 +9,8 @@ started=$SECONDS
 jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
-echo "== windows: build"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-
+# The prefix is made first, so that nothing of the build or the tests reaches one in the home
+# folder.
 prefix=$(mktemp -d /tmp/orv-wine-XXXXXX)
 cleanup() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
@@ -23,6 +21,10 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installer (their dialogs would wait for a click), and no display.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+
+echo "== windows: build"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
 
 # Without network: in a network namespace of its own where one can be made (as root).
 netns=()

@@ -140,7 +140,7 @@ TEST_F(FileModeCallbackTest, FileItemIsCreatedHandedOutAndFinished) {
   const fs::path file = temp_ / "out" / "a" / "b" / "c.txt";
   EXPECT_EQ(testsupport::ReadFileBytes(file), std::vector<uint8_t>({'a', 'b', 'c'}));
   struct stat status;
-  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  ASSERT_EQ(stat(file.string().c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1614834367);
   EXPECT_EQ(status.st_mode & 0222, 0u);
 }
@@ -162,7 +162,7 @@ TEST_F(FileModeCallbackTest, FolderItemGetsAttributesButNoTime) {
   EXPECT_TRUE(callback_->ExtractMode());
   EXPECT_TRUE(callback_->AttributesDefined());
   struct stat status;
-  ASSERT_EQ(stat((temp_ / "out" / "a" / "b").c_str(), &status), 0);
+  ASSERT_EQ(stat((temp_ / "out" / "a" / "b").string().c_str(), &status), 0);
   EXPECT_NE(status.st_mtime, 1614834367);
 }
 

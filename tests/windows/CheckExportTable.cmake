@@ -4,6 +4,7 @@
 #
 #   cmake -DCLANGXX=clang++ -DGNUXX=... -DNM=... -DOBJDUMP=... -DINCLUDE_DIR=include
 #         -DDLL=Orv7ZipIntf.dll -DWORK_DIR=folder -P CheckExportTable.cmake
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 # Microsoft's headers are not here; the public header needs nothing from <wchar.h> but wchar_t.
 file(WRITE ${WORK_DIR}/include/wchar.h "")
