@@ -3,9 +3,6 @@
 #ifndef TESTS_FS_FSTESTSUPPORT_H_
 #define TESTS_FS_FSTESTSUPPORT_H_
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -29,10 +26,11 @@ inline bool Exists(const std::filesystem::path& path) {
 }
 
 inline unsigned Mode(const std::filesystem::path& path) {
-  struct stat status = {};
-  if (lstat(path.c_str(), &status) != 0)
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status))
     return 0;
-  return status.st_mode & 07777;
+  return static_cast<unsigned>(status.permissions()) & 07777;
 }
 
 // Makes `folder` the working directory until destruction, which restores the previous one.
