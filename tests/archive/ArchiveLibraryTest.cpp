@@ -1,31 +1,17 @@
 // ArchiveLibrary: loading the real archive module by name, CreateObject, unloading.
 #include "archive/ArchiveLibrary.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "LoadedModules.h"
 #include "interfaces/ComPtr.h"
 
 namespace {
 
-// The file that a loaded module came from, found through one of its symbols.
-std::string ModuleFileOf(void* symbol) {
-  Dl_info info{};
-  if (dladdr(symbol, &info) == 0 || info.dli_fname == nullptr)
-    return "";
-  return info.dli_fname;
-}
-
-// Whether the module at `path` is loaded in the process (without loading it).
-bool IsLoaded(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr)
-    return false;
-  dlclose(handle);
-  return true;
-}
+using archivetest::IsLoaded;
+using archivetest::ModuleFileOf;
 
 TEST(ArchiveLibraryTest, StartsEmptyAndUnloadsNothing) {
   ArchiveLibrary library;

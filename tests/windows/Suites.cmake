@@ -2,11 +2,11 @@
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until their checks
-# are written for both systems, streams, archive, tools and module, whose tests verify what
-# they did through POSIX calls (stat's nanosecond times, lstat, geteuid and chown, dlopen, setenv
+# are written for both systems, streams, tools and module, whose tests verify what
+# they did through POSIX calls (stat's nanosecond times, lstat, geteuid and chown, setenv
 # of TZ). tests/windows covers the Windows side of those components: roots, prefixes, read-only
 # files, file times, case, streams, module loading and the tool.
-set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs)
+set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
