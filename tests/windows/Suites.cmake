@@ -2,11 +2,11 @@
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until their checks
-# are written for both systems, streams, tools and module, whose tests verify what
+# are written for both systems, streams, tools and module/zip, whose tests verify what
 # they did through POSIX calls (stat's nanosecond times, lstat, geteuid and chown, setenv
 # of TZ). tests/windows covers the Windows side of those components: roots, prefixes, read-only
 # files, file times, case, streams, module loading and the tool.
-set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive)
+set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
@@ -38,6 +38,7 @@ set(orv_windows_filter_fileruns_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
 set(orv_windows_filter_filemode_test "-ReachesThroughLinkTest.*")
 set(orv_windows_filter_orv_entry_symbols_test "-ExportedSymbolsTest.*")
+set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnlyCreateObject")
 # File names with '*' or ':' (which only Linux allows), symbolic links, and the platform layer's
 # lack of stream functions (Windows has them; tests/windows looks streams up through them).
 set(orv_windows_filter_fs_lookup_tests
