@@ -6,6 +6,8 @@
 #ifndef EXAMPLES_UTF16PATH_H_
 #define EXAMPLES_UTF16PATH_H_
 
+#include <Orv7ZipIntf.h>
+
 #include <string>
 
 // The UTF-16 form of the UTF-8 text `utf8`; false when it is not valid UTF-8.
