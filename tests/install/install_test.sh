@@ -75,6 +75,14 @@ run_consumer() {
   echo "$name consumer: ok"
 }
 
+# 0. The installed header stands alone, from C++11 on, without a warning.
+printf '#include <Orv7ZipIntf.h>\nint main() { return OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf() - 1; }\n' \
+  >"$work/alone.cpp"
+for standard in c++11 c++17 c++20; do
+  "$cxx" -std=$standard -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$prefix/include" \
+    "$work/alone.cpp" || fail "the installed header does not compile alone with -std=$standard"
+done
+
 # 1. CMake: find_package(Orv7ZipIntf) and the imported target.
 "$cmake" -S "$here/consumer" -B "$work/consumer-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="${extra_flags[*]}" \
