@@ -66,13 +66,13 @@ HRESULT RunExtraction(const UInt32* indices, UInt32 num_items, UInt32 item_count
     hr = callback->GetStream(index, stream.Put(), ask);
     if (FAILED(hr))
       return hr;
-    // Without a stream outside test mode the host skips the item; its data is still decoded
-    // (and discarded) so that the operation result it gets is the item's own.
-    const Int32 mode = (ask == kAskExtract && !stream) ? Int32{kAskSkip} : ask;
-    hr = callback->PrepareOperation(mode);
+    // The item is announced with the mode it was asked for, also when the host hands out no
+    // stream (a folder item, which the host makes itself and then gives its attributes). Its
+    // data is still decoded (and discarded) so that the operation result is the item's own.
+    hr = callback->PrepareOperation(ask);
     if (FAILED(hr))
       return hr;
-    ItemWriter writer(mode == kAskExtract ? stream.Get() : nullptr, callback);
+    ItemWriter writer(ask == kAskExtract ? stream.Get() : nullptr, callback);
     Int32 op_result = kOpResultOk;
     hr = decode(index, writer, &op_result);
     if (FAILED(hr))

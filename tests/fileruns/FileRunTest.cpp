@@ -166,8 +166,7 @@ TEST_F(FileRunTest, ZipItemsLandUnderTheOutputFilesFolder) {
                                    output.data());
   });
   EXPECT_EQ(outcome.result, 0);
-  // The module announces the folder entry as skipped: it gets no stream.
-  EXPECT_EQ(outcome.printed, "Skipping    ");
+  EXPECT_EQ(outcome.printed, "");
   const std::map<std::string, std::string> expected = {
       {"a.txt", "alpha"}, {"sub", "<dir>"},     {"sub/b.txt", "beta"},
       {"deep", "<dir>"},  {"deep/er", "<dir>"}, {"deep/er/c.txt", "gamma"}};

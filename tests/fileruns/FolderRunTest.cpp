@@ -47,12 +47,8 @@ TEST_F(FolderRunTest, ExtractsTheTreeIntoNewParents) {
   const fs::path target = temp_ / "a" / "b" / "target";
   const Outcome outcome = ExtractFolder(zip, Wide(target));
   EXPECT_EQ(outcome.result, 0);
-  // One announcement for each folder entry (docs/, docs/deep/, docs/deep/er/, empty/): a
-  // folder is made by GetStream, which hands out no stream for it, so the module skips it.
-  std::string skips;
-  for (int i = 0; i < 4; ++i)
-    skips += "Skipping    ";
-  EXPECT_EQ(outcome.printed, skips);
+  // Folder entries are announced as extracted like files, so nothing is printed.
+  EXPECT_EQ(outcome.printed, "");
   EXPECT_EQ(ReadTree(target), ReadTree(source));
 }
 

@@ -144,7 +144,7 @@ TEST(RunExtractionTest, TestModeAndNullStreamsStillDecode) {
     EXPECT_EQ(decoded, 2);
     const auto prepares = callback->EventsOf(CallbackEvent::kPrepareOperation);
     ASSERT_EQ(prepares.size(), 2u);
-    EXPECT_EQ(prepares[0].value, test_mode ? kAskTest : kAskSkip);
+    EXPECT_EQ(prepares[0].value, test_mode ? kAskTest : kAskExtract);
   }
 }
 

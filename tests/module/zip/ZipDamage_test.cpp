@@ -307,7 +307,7 @@ TEST_F(ZipDamageTest, TestModeAndSkippedItemsDecodeWithoutWriting) {
   });
   ASSERT_EQ(skipped.result, S_OK);
   for (const CallbackEvent& event : skipped.callback->EventsOf(CallbackEvent::kPrepareOperation)) {
-    EXPECT_EQ(event.value, kAskSkip);
+    EXPECT_EQ(event.value, kAskExtract);
   }
   EXPECT_EQ(ExtractItems(opened.handler.Get(), 0, nullptr, {4}).result, E_INVALIDARG);
 }
