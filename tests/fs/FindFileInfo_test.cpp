@@ -276,6 +276,35 @@ TEST_F(FindFileInfoTest, NetworkShareNamedWithoutFinalSlash) {
       FindFileInfo(&info, (OLESTR("\\\\tmp\\") + share_name + OLESTR("-missing")).c_str()));
 }
 
+// A share whose entries cannot be listed (no read permission, refused in an unprivileged child)
+// is still a folder by the attribute query: named as the share, with its bits and no times.
+TEST_F(FindFileInfoTest, NetworkShareThatCannotBeListed) {
+  if (!testsupport::RunsAsRoot())
+    GTEST_SKIP() << "needs root, to drop to a user whom the folder refuses";
+  const std::filesystem::path share = dir_.path();
+  ASSERT_EQ(share.parent_path(), std::filesystem::path("/tmp"));
+  std::filesystem::permissions(share, std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::others_write |
+                                          std::filesystem::perms::others_exec);
+  const std::basic_string<WCHAR> share_name = Wide(share.filename());
+  const std::basic_string<WCHAR> path = OLESTR("\\\\tmp\\") + share_name;
+  const int status = testsupport::RunUnprivileged([&] {
+    WIN32_FIND_DATAW entry;
+    if (FindFirstFileW((path + OLESTR("\\*")).c_str(), &entry) != INVALID_HANDLE_VALUE)
+      return 1;  // not refused: the case is not made
+    FileInfo info;
+    if (!FindFileInfo(&info, path.c_str()))
+      return 2;
+    if (Name(info) != share_name || info.attributes != FILE_ATTRIBUTE_DIRECTORY)
+      return 3;
+    if (Ticks(info.last_write_time) != 0 || Ticks(info.creation_time) != 0 || info.size != 0)
+      return 4;
+    return info.alternate_stream ? 5 : 0;
+  });
+  std::filesystem::permissions(share, std::filesystem::perms::owner_all);
+  EXPECT_EQ(status, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Alternate data streams
 
