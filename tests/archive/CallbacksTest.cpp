@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "archive/ExtractCallback.h"
 #include "archive/OpenCallback.h"
@@ -18,6 +20,13 @@ using testsupport::CaptureStdout;
 class CountedHandler final : public ComObject<IInArchive> {
  public:
   explicit CountedHandler(bool* destroyed) : destroyed_(destroyed) {}
+  // Called at every Release, before the count falls, to see what else is still held then.
+  void OnRelease(std::function<void()> hook) { on_release_ = std::move(hook); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    if (on_release_)
+      on_release_();
+    return ComObject::Release();
+  }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -45,6 +54,7 @@ class CountedHandler final : public ComObject<IInArchive> {
  private:
   ~CountedHandler() override { *destroyed_ = true; }
   bool* destroyed_;
+  std::function<void()> on_release_;
 };
 
 // The identities that no callback answers.
@@ -260,6 +270,32 @@ TEST(ExtractCallbackTest, ReleasingTheCallbackLeavesAStreamThatTheHandlerHolds) 
   EXPECT_FALSE(handler_destroyed);
   EXPECT_EQ(handler->Release(), 0u);
   EXPECT_TRUE(handler_destroyed);
+}
+
+TEST(ExtractCallbackTest, DestructionReleasesTheMemoryStreamBeforeTheHandler) {
+  bool handler_destroyed = false;
+  ComPtr<CountedHandler> handler(new CountedHandler(&handler_destroyed));
+  auto* callback = new ExtractCallback();
+  callback->AddRef();
+  callback->SetMemoryMode(true);
+  callback->SetArchiveHandler(handler.Get());
+  ISequentialOutStream* stream = nullptr;
+  ASSERT_EQ(callback->GetStream(0, &stream, 0), S_OK);
+  auto* memory_stream = static_cast<MemoryOutputStream*>(stream);
+  ASSERT_EQ(memory_stream->RefCount(), 2u);
+  ULONG stream_count_at_handler_release = 0;
+  int handler_releases = 0;
+  handler->OnRelease([&] {
+    ++handler_releases;
+    stream_count_at_handler_release = memory_stream->RefCount();
+  });
+  EXPECT_EQ(callback->Release(), 0u);
+  EXPECT_EQ(handler_releases, 1);
+  // The callback's reference to the stream was already gone when it let go of the handler.
+  EXPECT_EQ(stream_count_at_handler_release, 1u);
+  handler->OnRelease(nullptr);
+  EXPECT_EQ(stream->Release(), 0u);
+  EXPECT_EQ(handler->RefCount(), 1u);
 }
 
 TEST(ExtractCallbackTest, SetArchiveHandlerTakesItsOwnReferenceAndDropsTheOldOne) {
