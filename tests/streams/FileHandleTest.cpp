@@ -1,9 +1,6 @@
 // Tests of FileHandle on real files: opening, chunked reads and writes, positions, sizes, times.
 #include "streams/FileHandle.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -138,16 +135,16 @@ TEST(FileHandleTest, SetEndAtCutsAndExtends) {
 TEST(FileHandleTest, SetLastWriteTimeLeavesTheAccessTime) {
   TempDir dir;
   testsupport::WriteFileText(dir / "f", "x");
-  const struct stat before = streamtest::StatOf(dir / "f");
+  const streamtest::SystemFileView before = streamtest::ViewOf(dir / "f");
   FileHandle file;
   ASSERT_TRUE(file.CreateForWriting(WidePath(dir / "f").c_str(), OPEN_EXISTING));
   // 2001-02-03 04:05:06.7890123 UTC.
   const uint64_t when = 126255243067890123ull;
   ASSERT_TRUE(file.SetLastWriteTime(streamtest::FileTimeFromUnits(when)));
   ASSERT_TRUE(file.CloseFile());
-  const struct stat after = streamtest::StatOf(dir / "f");
-  EXPECT_EQ(streamtest::FileTimeUnits(after.st_mtim), when);
-  EXPECT_EQ(streamtest::FileTimeUnits(after.st_atim), streamtest::FileTimeUnits(before.st_atim));
+  const streamtest::SystemFileView after = streamtest::ViewOf(dir / "f");
+  EXPECT_EQ(after.write_time, when);
+  EXPECT_EQ(after.access_time, before.access_time);
 }
 
 TEST(FileHandleTest, FailedOpensReportTheReason) {
@@ -179,7 +176,7 @@ TEST(FileHandleTest, OpenWithoutPermissionIsRefused) {
   std::filesystem::permissions(path, std::filesystem::perms::none);
   const std::basic_string<WCHAR> wide = WidePath(path);
   const int status = testsupport::RunUnprivileged([&] {
-    if (::geteuid() == 0)
+    if (testsupport::RunsAsRoot())
       return 10;
     FileHandle reader;
     if (reader.OpenForReading(wide.c_str()))

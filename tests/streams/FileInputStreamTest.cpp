@@ -1,9 +1,8 @@
 // Tests of FileInputStream on real files: interfaces, reads, seeks, size and properties.
 #include "streams/FileInputStream.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -159,8 +158,8 @@ TEST(FileInputStreamTest, GetSizeAndPropertiesAgreeWithTheSystem) {
   std::filesystem::create_hard_link(path, dir / "link");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   auto stream = OpenStream(path);
-  const struct stat info = streamtest::StatOf(path);
-  ASSERT_EQ(info.st_nlink, 2u);
+  const streamtest::SystemFileView info = streamtest::ViewOf(path);
+  ASSERT_EQ(info.links, 2u);
 
   UInt64 size = 0;
   ASSERT_EQ(stream->GetSize(&size), S_OK);
@@ -170,14 +169,14 @@ TEST(FileInputStreamTest, GetSizeAndPropertiesAgreeWithTheSystem) {
   std::memset(&props, 0xAB, sizeof props);
   ASSERT_EQ(stream->GetProps2(&props), S_OK);
   EXPECT_EQ(props.Size, 123457u);
-  EXPECT_EQ(props.VolID, static_cast<uint32_t>(info.st_dev));
-  EXPECT_EQ(props.FileID_Low, info.st_ino);
+  EXPECT_EQ(props.VolID, static_cast<uint32_t>(info.volume));
+  EXPECT_EQ(props.FileID_Low, info.file_id);
   EXPECT_EQ(props.FileID_High, 0u);
   EXPECT_EQ(props.NumLinks, 1u);
   EXPECT_EQ(props.Attrib, FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(streamtest::Units(props.CTime), streamtest::FileTimeUnits(info.st_ctim));
-  EXPECT_EQ(streamtest::Units(props.ATime), streamtest::FileTimeUnits(info.st_atim));
-  EXPECT_EQ(streamtest::Units(props.MTime), streamtest::FileTimeUnits(info.st_mtim));
+  EXPECT_EQ(streamtest::Units(props.CTime), info.creation_time);
+  EXPECT_EQ(streamtest::Units(props.ATime), info.access_time);
+  EXPECT_EQ(streamtest::Units(props.MTime), info.write_time);
 
   UInt64 props_size = 0;
   FILETIME c_time{}, a_time{}, m_time{};

@@ -2,8 +2,6 @@
 #ifndef TESTS_STREAMS_STREAMTESTUTIL_H_
 #define TESTS_STREAMS_STREAMTESTUTIL_H_
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,20 +17,18 @@ inline std::basic_string<WCHAR> WidePath(const std::filesystem::path& path) {
   return testsupport::Utf16(path.string());
 }
 
-// What stat reports about `path`; fails the test when it cannot.
-inline struct stat StatOf(const std::filesystem::path& path) {
-  struct stat info = {};
-  if (::stat(path.c_str(), &info) != 0)
-    ADD_FAILURE() << "stat failed: " << path;
-  return info;
-}
-
-// A POSIX time as a FILETIME: 100 ns units since 1601-01-01 UTC.
-inline uint64_t FileTimeUnits(const struct timespec& time) {
-  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
-  return static_cast<uint64_t>((time.tv_sec + kSecondsFrom1601To1970) * 10000000 +
-                               time.tv_nsec / 100);
-}
+// What the system itself reports about a file, in FILETIME units (100 ns since 1601-01-01 UTC).
+// On Linux: stat's times (the status-change time as `creation_time`), device, inode and link
+// count; on Windows: GetFileInformationByHandle's. Fails the test when the file cannot be read.
+struct SystemFileView {
+  uint64_t creation_time = 0;
+  uint64_t access_time = 0;
+  uint64_t write_time = 0;
+  uint64_t volume = 0;
+  uint64_t file_id = 0;
+  uint32_t links = 0;
+};
+SystemFileView ViewOf(const std::filesystem::path& path);
 
 inline uint64_t Units(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -42,13 +38,9 @@ inline FILETIME FileTimeFromUnits(uint64_t units) {
   return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
 }
 
-// The number of file descriptors the process has open (to see that a file was closed).
+// The number of files and handles the process has open (to see that a file was closed).
 inline size_t OpenDescriptorCount() {
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
+  return static_cast<size_t>(testsupport::OpenHandleCount());
 }
 
 }  // namespace streamtest

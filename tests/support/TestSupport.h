@@ -55,6 +55,8 @@ std::string Utf8(const std::basic_string<WCHAR>& utf16);
 int RunUnprivileged(const std::function<int()>& body);
 // The uid that RunUnprivileged switches to.
 unsigned UnprivilegedUid();
+// Whether the process runs as root (whom permissions stop nothing); never on Windows.
+bool RunsAsRoot();
 
 // How many files and other system handles the process holds open (to catch one left open).
 int OpenHandleCount();

@@ -88,6 +88,10 @@ unsigned UnprivilegedUid() {
   return 65534;
 }
 
+bool RunsAsRoot() {
+  return geteuid() == 0;
+}
+
 int RunUnprivileged(const std::function<int()>& body) {
   std::fflush(nullptr);
   pid_t child = fork();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -182,15 +183,59 @@ unsigned UnprivilegedUid() {
   return 65534;
 }
 
+bool RunsAsRoot() {
+  return false;
+}
+
 int RunUnprivileged(const std::function<int()>&) {
   // Windows has no fork and no uid to drop to: privileges could not be dropped.
   return 125;
 }
 
 int OpenHandleCount() {
-  DWORD count = 0;
-  if (!GetProcessHandleCount(GetCurrentProcess(), &count)) return -1;
-  return static_cast<int>(count);
+  // The system's handle table, entries of this process only. (GetProcessHandleCount would be
+  // simpler, but Wine's always reports 0.)
+  struct Entry {
+    PVOID object;
+    ULONG_PTR process_id;
+    ULONG_PTR handle;
+    ULONG granted_access;
+    USHORT creator_back_trace_index;
+    USHORT object_type_index;
+    ULONG attributes;
+    ULONG reserved;
+  };
+  struct Table {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    Entry entries[1];
+  };
+  using QueryFunc =
+      LONG(WINAPI*)(ULONG information_class, PVOID buffer, ULONG length, PULONG returned);
+  static const auto query = reinterpret_cast<QueryFunc>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  constexpr ULONG kSystemExtendedHandleInformation = 64;
+  if (query == nullptr)
+    return -1;
+  std::vector<ULONG_PTR> buffer(1 << 16);
+  for (;;) {
+    ULONG needed = 0;
+    const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
+    const LONG status = query(kSystemExtendedHandleInformation, buffer.data(), bytes, &needed);
+    if (status == 0)
+      break;
+    // STATUS_INFO_LENGTH_MISMATCH: a larger table, with room for handles opened meanwhile.
+    if (static_cast<ULONG>(status) != 0xC0000004u || buffer.size() > (1u << 26))
+      return -1;
+    buffer.resize(buffer.size() * 2 + needed / sizeof(ULONG_PTR));
+  }
+  const auto* table = reinterpret_cast<const Table*>(buffer.data());
+  int count = 0;
+  for (ULONG_PTR i = 0; i < table->count; ++i) {
+    if (table->entries[i].process_id == GetCurrentProcessId())
+      ++count;
+  }
+  return count;
 }
 
 std::filesystem::path FixturesDir() {

@@ -2,11 +2,10 @@
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until their checks
-# are written for both systems, streams, tools and module/zip, whose tests verify what
-# they did through POSIX calls (stat's nanosecond times, lstat, geteuid and chown, setenv
-# of TZ). tests/windows covers the Windows side of those components: roots, prefixes, read-only
-# files, file times, case, streams, module loading and the tool.
-set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module)
+# are written for both systems, tools and module/zip, whose tests verify what they did through
+# POSIX calls (lstat, chmod, setenv of TZ) or run orv7z as a Linux process. tests/windows covers
+# the Windows side of those: module loading, the tool under Wine, file runs of zip archives.
+set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
@@ -43,6 +42,13 @@ set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnly
 # lack of stream functions (Windows has them; tests/windows looks streams up through them).
 set(orv_windows_filter_fs_lookup_tests
     "-FindFileInfoTest.WildcardsAreNotMatched:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
+
+# What the Linux platform layer reports for a file (FILE_ATTRIBUTE_NORMAL for a plain file, one
+# link), where Windows sets FILE_ATTRIBUTE_ARCHIVE on every new file and counts its links
+# (tests/windows checks the stream's properties against the system's); and a refusal made by an
+# unprivileged child.
+set(orv_windows_filter_orv_streams_test
+    "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused")
 
 # orv7z as a separate process started by the host's shell: a Windows program is not one it
 # can start (tests/windows runs orv7z.exe under Wine instead).
