@@ -1,4 +1,5 @@
 // DeleteFileW over unlink.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,19 +12,19 @@
 #include "ShareModes.h"
 #include "orvplatform/Win32Api.h"
 
-// Removes a file, or a symbolic link itself (never its target). As on Windows, a folder and a
-// read-only file are refused with ERROR_ACCESS_DENIED, and a file that this process holds open
-// without FILE_SHARE_DELETE with ERROR_SHARING_VIOLATION.
+// Removes a file, or a symbolic link itself (never its target). As on Windows, a folder, a link
+// to a folder (a directory link there) and a read-only file are refused with ERROR_ACCESS_DENIED,
+// and a file that this process holds open without FILE_SHARE_DELETE with
+// ERROR_SHARING_VIOLATION.
 extern "C" BOOL DeleteFileW(LPCWSTR file_name) {
   const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0) {
+  const DWORD attributes = orvplatform::EntryAttributes(AT_FDCWD, path.c_str(), &status);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     orvplatform::SetLastErrorForPath(errno, path);
     return FALSE;
   }
-  if (S_ISDIR(status.st_mode) ||
-      (!S_ISLNK(status.st_mode) &&
-       (orvplatform::AttributesFromStatus(status) & FILE_ATTRIBUTE_READONLY))) {
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

@@ -8,7 +8,8 @@
 // never changed and never removed (the result is then false). Returns whether the file was
 // deleted, with the reason in the thread's last error when it was not; when the deletion fails
 // after the read-only bit was cleared, the bit stays cleared. A symbolic link is removed itself,
-// never what it points to. A null path is the empty path, which names nothing.
+// never what it points to; a link to a folder counts as a folder, as a directory link does on
+// Windows. A null path is the empty path, which names nothing.
 bool DeleteFileForced(const WCHAR* path);
 
 #endif  // SRC_FS_FILEREMOVAL_H_

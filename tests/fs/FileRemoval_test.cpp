@@ -52,11 +52,16 @@ TEST(FileRemovalTest, SymbolicLinkIsRemovedNotItsTarget) {
   std::filesystem::create_symlink(dir / "target", dir / "to-file");
   std::filesystem::create_directory_symlink(dir / "folder", dir / "to-folder");
   std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
-  for (const char* link : {"to-file", "to-folder", "dangling"}) {
+  for (const char* link : {"to-file", "dangling"}) {
     EXPECT_TRUE(DeleteFileForced(Wide(dir / link).c_str())) << link;
     EXPECT_FALSE(Exists(dir / link)) << link;
   }
   EXPECT_EQ(Mode(dir / "target"), 0444u);  // still read-only
+  // A link to a folder is a folder (a directory link on Windows): refused, link and folder kept.
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileForced(Wide(dir / "to-folder").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "to-folder"));
   EXPECT_TRUE(Exists(dir / "folder/inside"));
 }
 

@@ -239,7 +239,11 @@ TEST_F(FileSystemTest, DeleteFileRemovesFilesAndLinksOnly) {
   EXPECT_TRUE(DeleteFileW(Wide(dir_ / "file-link").c_str()));
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "file-link")));
   EXPECT_TRUE(fs::exists(dir_ / "file.txt"));
-  EXPECT_TRUE(DeleteFileW(Wide(dir_ / "sub-link").c_str()));
+  // A link to a folder is a directory link, which Windows' DeleteFileW refuses as a folder.
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(Wide(dir_ / "sub-link").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "sub-link"));
   EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
   EXPECT_TRUE(DeleteFileW(Wide(dir_ / "dangling").c_str()));
   EXPECT_TRUE(DeleteFileW(Wide(dir_ / "file.txt").c_str()));
