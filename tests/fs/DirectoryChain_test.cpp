@@ -25,7 +25,10 @@ class DirectoryChainTest : public ::testing::Test {
 
 TEST_F(DirectoryChainTest, ExistingFolder) {
   std::filesystem::create_directory(dir_ / "out");
+  // Nothing is tried: a CreateDirectoryW would have left ERROR_ALREADY_EXISTS.
+  SetLastError(ERROR_SUCCESS);
   EXPECT_TRUE(CreateDirectoryChain(PathOf("out").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(CreateDirectoryChain(PathOf("out/").c_str()));
   EXPECT_TRUE(CreateDirectoryChain(Wide(dir_.path()).c_str()));
 }
