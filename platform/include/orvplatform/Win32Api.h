@@ -28,8 +28,9 @@
 //   and links report size 0.
 // - Share modes are honoured among the opens that this process makes through CreateFileW
 //   (ERROR_SHARING_VIOLATION, also for DeleteFileW without FILE_SHARE_DELETE); Linux does not
-//   lock files against other processes. DeleteFileW refuses a folder and a read-only file with
-//   ERROR_ACCESS_DENIED and removes a symbolic link itself, never its target.
+//   lock files against other processes. DeleteFileW refuses a folder, a link to a folder (a
+//   directory link) and a read-only file with ERROR_ACCESS_DENIED, and removes any other
+//   symbolic link itself, never its target.
 // - CreateFileW: a desired access of 0 opens for reading; a folder cannot be opened (as without
 //   FILE_FLAG_BACKUP_SEMANTICS); FILE_ATTRIBUTE_READONLY makes a new file read-only; overlapped
 //   I/O is not supported (ERROR_INVALID_PARAMETER). SetFileTime ignores the creation time, which
