@@ -2,9 +2,9 @@
 #ifndef SRC_ARCHIVE_EXTRACTCALLBACK_H_
 #define SRC_ARCHIVE_EXTRACTCALLBACK_H_
 
+#include "archive/CallbackObject.h"
 #include "entry/MemoryOutputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 #include "interfaces/ComPtr.h"
 #include "streams/FileOutputStream.h"
 #include "text/WideString.h"
@@ -30,7 +30,8 @@
 // Extract. Holds a reference to the archive handler and to the newest memory stream; destroying
 // the callback releases them in the reverse order of the fields.
 // Thread safety: none; called on the thread that called Extract.
-class ExtractCallback final : public ComObject<IArchiveExtractCallback, ICryptoGetTextPassword> {
+class ExtractCallback final
+    : public CallbackObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword> {
  public:
   ExtractCallback() = default;
 
@@ -83,7 +84,8 @@ class ExtractCallback final : public ComObject<IArchiveExtractCallback, ICryptoG
   FileOutputStream* FileStream() const { return file_stream_.Get(); }
 
  private:
-  ~ExtractCallback() override = default;
+  friend CallbackObject;
+  ~ExtractCallback() = default;
 
   // File mode (ExtractCallbackFileMode.cpp): GetStream's file steps, and the file steps of
   // SetOperationResult that finish the item's output after its messages.

@@ -2,8 +2,8 @@
 #ifndef SRC_ARCHIVE_OPENCALLBACK_H_
 #define SRC_ARCHIVE_OPENCALLBACK_H_
 
+#include "archive/CallbackObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 // Accepts and ignores progress reports, and refuses every password request with E_ABORT (the
 // library holds no password), printing why.
@@ -14,7 +14,8 @@
 //
 // Ownership: reference-counted (count starts at 0; Release at 0 deletes); lives for one Open.
 // Thread safety: none; called on the thread that called Open.
-class OpenCallback final : public ComObject<IArchiveOpenCallback, ICryptoGetTextPassword> {
+class OpenCallback final
+    : public CallbackObject<OpenCallback, IArchiveOpenCallback, ICryptoGetTextPassword> {
  public:
   OpenCallback() = default;
 
@@ -24,7 +25,8 @@ class OpenCallback final : public ComObject<IArchiveOpenCallback, ICryptoGetText
   HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) override;
 
  private:
-  ~OpenCallback() override = default;
+  friend CallbackObject;
+  ~OpenCallback() = default;
 };
 
 // Refuses a password request: prints the message and returns E_ABORT, leaving *password alone.

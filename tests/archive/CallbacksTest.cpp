@@ -2,13 +2,16 @@
 // memory-mode streams and what destruction releases.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "archive/ExtractCallback.h"
 #include "archive/OpenCallback.h"
+#include "interfaces/ComObject.h"
 #include "interfaces/ComPtr.h"
 #include "support/TestSupport.h"
 
@@ -98,6 +101,25 @@ TEST(OpenCallbackTest, AnswersOnlyUnknownAndPasswordWithThePasswordInterface) {
 
 TEST(ExtractCallbackTest, AnswersOnlyUnknownAndPasswordWithThePasswordInterface) {
   ExpectCallbackIdentity<ExtractCallback, IArchiveExtractCallback>();
+}
+
+// The offset in the vtable that a pointer to a virtual member function names, in slots (the
+// Itanium C++ ABI stores 1 + the byte offset).
+template <class Method>
+size_t VirtualSlot(Method method) {
+  static_assert(sizeof(method) == 2 * sizeof(uintptr_t));
+  uintptr_t words[2];
+  std::memcpy(words, &method, sizeof(words));
+  return (words[0] - 1) / sizeof(void*);
+}
+
+TEST(CallbacksTest, VtablesHoldTheInterfaceSlotsAndNoDestructor) {
+  // Release destroys a callback itself; its vtables have no destructor slot.
+  EXPECT_FALSE(std::has_virtual_destructor_v<OpenCallback>);
+  EXPECT_FALSE(std::has_virtual_destructor_v<ExtractCallback>);
+  // The class's own GetStreamToMemory comes right after SetOperationResult.
+  EXPECT_EQ(VirtualSlot(&IArchiveExtractCallback::SetOperationResult), 7u);
+  EXPECT_EQ(VirtualSlot(&ExtractCallback::GetStreamToMemory), 8u);
 }
 
 TEST(OpenCallbackTest, ReleaseThroughEitherInterfaceDestroysAtZero) {
