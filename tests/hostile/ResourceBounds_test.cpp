@@ -101,6 +101,7 @@ TEST(BombTest, ZipBombStreamsToDiskInBoundedMemory) {
   EXPECT_EQ(fs::file_size(work / "out" / "zeros-1.bin"), uint64_t{1} << 30);
   EXPECT_EQ(fs::file_size(work / "out" / "zeros-2.bin"), uint64_t{1} << 30);
   EXPECT_LT(peak, hostile::StreamingMemoryBound());
+  RecordProperty("peak_rss_kib", std::to_string(peak >> 10));
 }
 
 // One xz block of 1 GiB of zeros in 156 KB, through the file run and the xz run.
@@ -119,6 +120,7 @@ TEST(BombTest, XzBombStreamsToDiskInBoundedMemory) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fs::file_size(output), uint64_t{1} << 30);
     EXPECT_LT(peak, hostile::StreamingMemoryBound());
+    RecordProperty(xz_entry ? "xz_peak_rss_kib" : "file_peak_rss_kib", std::to_string(peak >> 10));
     fs::remove(output);
   }
 }
