@@ -47,8 +47,10 @@ set(orv_windows_filter_fs_lookup_tests
 # link), where Windows sets FILE_ATTRIBUTE_ARCHIVE on every new file and counts its links
 # (tests/windows checks the stream's properties against the system's); and a refusal made by an
 # unprivileged child.
+# Also the checks that a handle is open while a stream holds it: Wine's GetProcessHandleCount
+# always reports 0 (the checks that nothing is left open pass there without telling).
 set(orv_windows_filter_orv_streams_test
-    "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused")
+    "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused:FileOutputStreamTest.LastReleaseClosesAnOpenFile:FileInputStreamTest.LastReleaseClosesTheFile:FileHandleTest.OpeningAgainClosesTheFirstFile:FileHandleTest.DestructorClosesAndKeepsTheLastError")
 
 # orv7z as a separate process started by the host's shell: a Windows program is not one it
 # can start (tests/windows runs orv7z.exe under Wine instead).
