@@ -1,13 +1,84 @@
-// Orv7ZipIntf: decompresses xz, gzip and zip archives through the archive library 7z.dll,
-// which it loads at each call.
+// Orv7ZipIntf: decompresses xz, gzip and zip archives for a host in the same process.
 //
-// This header is self-contained: a host includes nothing else of the library's.
+// The library has no decompressor of its own. Each call loads the archive library "7z.dll",
+// asks its CreateObject for an archive handler of the requested format, drives the handler
+// through its COM-style interfaces with stream and callback objects of the library's own, and
+// unloads 7z.dll again before it returns. Nothing is kept from one call to the next.
 //
-// Wide text is zero-terminated UTF-16: WCHAR is wchar_t on Windows and char16_t elsewhere (a
-// Linux host passes u"..." literals).
+// Using it. This header is self-contained: a host includes nothing else of the library's. It is
+// C++ (the functions take references and live in a namespace). Link the shared library:
+//   CMake:       find_package(Orv7ZipIntf) and target_link_libraries(app Orv7ZipIntf::Orv7ZipIntf)
+//   pkg-config:  c++ app.cpp $(pkg-config --cflags --libs orv7zipintf)
+// A host never links or loads 7z.dll itself.
 //
-// Every function returns 0 for success (or for a call that does nothing) and 1 for a failed
-// run. Messages go to standard output, without line ends.
+// Where 7z.dll is found. Linux: beside the library's platform layer libOrvPlatform.so (the
+// installed lib/ folder), through that library's RUNPATH $ORIGIN; as for any library it loads,
+// the system loader looks in LD_LIBRARY_PATH first when it is set, and in the system's library
+// folders last. Windows: the safe search order (the application's folder, System32, folders
+// added with AddDllDirectory), then the folder of Orv7ZipIntf.dll. Never the working
+// directory, never PATH.
+//
+// Text. Paths are zero-terminated UTF-16. WCHAR is wchar_t on Windows and char16_t elsewhere
+// (a Linux host passes u"..." literals or converts its UTF-8 names). On Linux a backslash and a
+// slash both separate components and a backslash becomes a slash at the system call; a drive
+// letter means nothing there ("C:\out\x.bin" is the relative path "C:/out/x.bin"); the text
+// becomes UTF-8 at the system call, and an unpaired surrogate becomes the three bytes of its
+// code point in generalized UTF-8 (WTF-8), so that distinct names stay distinct. The library
+// never writes through the path pointers (some parameters are not const for compatibility) and
+// keeps none of them after the call returns.
+//
+// Results. Every function returns 0 for success or for a call that does nothing (a format value
+// that the function does not take), and 1 for a failed run. On a failed run, what was written
+// to disk before the failure stays there. Besides its result a call can only end by an
+// exception: std::bad_alloc, or a plain int thrown by the library (20130221 or 20130220: a text
+// past the library's 32-bit length limit; 282228: a path that cannot be converted for printing;
+// 151199: the archive library reported an item size of an unusable type). Either leaves the
+// call after everything it made has been released and 7z.dll unloaded.
+//
+// Standard output. The library writes short messages to the process's standard output with
+// fputs, never to standard error, and never a line end; a host that writes its own data to
+// standard output must keep the two apart. The messages:
+//   "Error: " and one of          an error that the library finds itself:
+//     "Can not load 7-zip library"    7z.dll not found or not loadable (memory run)
+//     "Can not get CreateObject"      7z.dll has no CreateObject (memory run)
+//     "Can not get class object"      7z.dll has no handler for the format (memory run)
+//     "Can not open file as archive"  not an archive of the format (memory run)
+//     "Extract Error"                 the extraction itself failed (memory run)
+//     "Password is not defined"       the archive asked for a password (any run)
+//     "Can not open output file" followed directly by the disk path (file and folder runs)
+//     "Can not delete output file" followed directly by the disk path (file and folder runs)
+//   "  :  " "Error : " and a text   an item that failed: "Unsupported Method", "Data Error",
+//                                 "CRC Failed", "Unavailable data", "Unexpected end of data",
+//                                 "There are some data after the end of the payload data",
+//                                 "Is not archive", "Headers Error"
+//   "  :  " "Error #" and a number  an item that failed otherwise (9 is a wrong password)
+//   "Testing     ", "Skipping    "  an item that 7z.dll tests, or skips (a zip folder entry,
+//                                 which has no data to write, is announced as skipped)
+// A disk path is printed in the console's code page (on Linux the character set of the current
+// locale, ASCII in the "C" locale), each character that it lacks printed as "_". The file and
+// folder runs print nothing of their own when 7z.dll cannot be used or the archive cannot be
+// opened: they return 1.
+//
+// Threads and process-wide state. The library starts no threads and takes no locks; 7z.dll may
+// decode on threads of its own but calls back only on the caller's thread. The memory run
+// shares nothing with other calls but standard output. A file or folder run uses process-wide
+// state: the name for an item without a path of its own, and, for a file run, the process's
+// working directory, which it switches to the output file's folder for the length of the call
+// and gives back before returning. So two file or folder runs must never overlap, and while one
+// runs nothing else in the host may rely on, or change, the working directory.
+//
+// Hostile archives. Item names come from the archive and are not trusted. An item whose path is
+// absolute (it begins with a backslash or a slash), names a drive (its second character is a
+// colon) or has a component ".." is refused: "Error: Can not open output file" and the path are
+// printed, nothing is made for it, the run stops there and gives 1. So is an item that would be
+// written through a symbolic link (on Windows, any reparse point) already on disk at one of its
+// parent levels. A file, a read-only file or a link that already stands at an item's own path is
+// removed (a link itself, never its target) and replaced by a new file; a folder there cannot be
+// removed ("Error: Can not delete output file", the run stops). A zip entry that is a symbolic
+// link is written as a plain file holding the link text: the library never creates a link. An
+// encrypted item is never decrypted: no password is ever given, "Error: Password is not
+// defined" is printed and the run gives 1 (an empty file may be left at the item's path). The
+// host's own paths (outputFilePath, folderPath) are trusted and used as given.
 #ifndef ORV7ZIPINTF_H_
 #define ORV7ZIPINTF_H_
 
@@ -33,44 +104,107 @@ enum CompressionType : int {
   CompressionTypeGzip = 3,
 };
 
-// Decompresses the xz (type 1) or gzip (type 3) archive at in[0..inSize) into a block from the
-// C runtime's malloc. The archive is read in place; it must stay valid and unchanged until the
-// call returns. A null `in` is read as an empty input, whatever inSize says.
+// UncompressUsing7ZToBuffer: the memory run. Decompresses the xz (type 1) or gzip (type 3)
+// archive at in[0..inSize) into a block from the C runtime's malloc.
+//
+// Arguments:
+//   in, inSize  the archive, read in place (never copied); it must stay valid and unchanged
+//               until the call returns. A null `in` is read as an empty input, whatever inSize
+//               says. An archive of 4 GiB or more cannot be passed.
+//   type        1 xz or 3 gzip; any other value does nothing.
+//   out, outSize  receive the block and the number of decompressed bytes in it, as below.
 //
 // Results:
 //   0  success: out receives the block and outSize the number of decompressed bytes; out is
 //      null (and outSize 0) when the archive's item is empty. Nothing is printed.
-//   0  any other type: nothing is done, nothing is printed, out and outSize are untouched.
-//   1  the archive library could not be loaded or used, or the input is not an archive of the
-//      format (empty, of another format, damaged in its header): "Error: " and the reason
-//      are printed; out and outSize are untouched.
+//   0  any other type: nothing is done, nothing is printed, 7z.dll is not loaded, out and
+//      outSize are untouched.
+//   1  7z.dll could not be loaded or used, or the input is not an archive of the format (empty,
+//      of another format, damaged in its header): "Error: " and the reason are printed; out and
+//      outSize are untouched.
 //   1  the archive was opened but extraction failed, or its item was reported as failed (data
-//      error, CRC failure, truncated data, unsupported method): the item's message and/or
-//      "Error: Extract Error" are printed; out and outSize are set as on success and may hold
-//      part of the data.
-// Whenever out receives a non-null block, the host owns it and frees it with free().
-// Thread safety: any thread; this function keeps no process-wide state, so calls may overlap
-// as far as the archive library allows it.
+//      error, CRC failure, truncated data, unsupported method, more than 4 GiB - 1 of output):
+//      the item's message and/or "Error: Extract Error" are printed; out and outSize are set as
+//      on success and may hold part of the data.
+//
+// Ownership: whenever out receives a non-null block, the host owns it and frees it with free()
+// (of the same C runtime). The library frees every other block it made, the blocks of earlier
+// items included; it never frees `in`.
+// Thread safety: any thread; calls may overlap with each other and with file runs.
 ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type,
                                               void*& out, unsigned int& outSize);
 
-// Decompresses the archive file at archivePath (type 1 xz, 2 zip, 3 gzip) into outputFilePath.
-// Items with a path of their own land under the output file's folder. Any other type does
-// nothing and returns 0.
+// UncompressUsing7ZToFile: a file run. Decompresses the archive file at archivePath (type 1 xz,
+// 2 zip, 3 gzip) to outputFilePath.
+//
+// Arguments:
+//   archivePath     the archive file, read through the library's file stream.
+//   type            1, 2 or 3; any other value does nothing.
+//   outputFilePath  the output file. A relative path is resolved once, against the working
+//                   directory at the call. Once the archive is open, the output file's folder
+//                   (with its missing parents) is made before anything is extracted; it
+//                   stays, also when the run then fails.
+//
+// Where items land: an item without a path of its own (the one item of an xz or gzip archive)
+// is written to outputFilePath. An item with a path (every zip item) is written under the
+// output file's folder at its own relative path, with the folders it needs; outputFilePath's
+// own name is then not used. A file already at an item's path is replaced. An item's
+// modification time is applied when the archive has one, and its read-only attribute (on
+// Linux: a read-only file loses its write permissions; other attributes, the Unix permission
+// bits of a zip entry included, are not applied).
+//
+// Working directory: for the length of the call the process's working directory is the output
+// file's folder; it is given back before the call returns.
+//
+// Results:
+//   0  every item was extracted.
+//   0  a type other than 1, 2 or 3: nothing is done, 7z.dll is not loaded.
+//   1  7z.dll could not be loaded or used; archivePath is null, missing or unreadable; the file
+//      is not an archive of the format; outputFilePath is null, or its folder cannot be made the
+//      working directory. Nothing is printed and nothing is extracted.
+//   1  an item failed (its message is printed; its file keeps what was written), an item was
+//      refused (see Hostile archives above; the run stops there), or the extraction failed.
+//
+// Thread safety: never while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type,
                                             WCHAR* outputFilePath);
 
-// Extracts the zip archive file at archivePath (type 2) into folderPath, creating the folder and
-// its parents when missing.
+// UncompressUsing7ZToFolder: a folder run. Extracts the zip archive file at archivePath (type 2)
+// into folderPath.
+//
+// Arguments:
+//   archivePath  the zip file.
+//   type         only 2 (zip) extracts; any other value only makes the folder.
+//   folderPath   the folder. When nothing exists at that path, it is made first, with its
+//                missing parents. A relative path is taken against the working directory,
+//                which a folder run does not change.
+//
+// Every item is written at folderPath, a separator and the item's own path, with the folders it
+// needs; a folder entry makes its folder. Times, attributes and existing files as for
+// UncompressUsing7ZToFile.
+//
+// Results:
+//   0  a null folderPath: nothing is done.
+//   1  nothing exists at folderPath and the folder cannot be made: nothing is extracted.
+//   0  a type other than 2: the folder is made (or was there) and nothing else is done.
+//   0  every item was extracted.
+//   1  7z.dll could not be loaded or used; archivePath is null, missing or unreadable; the file
+//      is not a zip archive (nothing is printed); an item failed or was refused, or the
+//      extraction failed (as for UncompressUsing7ZToFile).
+//
+// Thread safety: never while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type,
                                               WCHAR* folderPath);
 
 }  // namespace Orv7ZiplibIntf
 
-// Decompresses the xz archive file at archivePath into outputFilePath.
+// UncompressXZ: a file run for xz, at global scope. Exactly UncompressUsing7ZToFile(archivePath,
+// CompressionTypeXz, outputFilePath): the same arguments, results, working directory and thread
+// safety.
 ORV7ZIPINTF_API int UncompressXZ(const WCHAR* archivePath, WCHAR* outputFilePath);
 
-// A marker that identifies the library; returns 1.
+// A marker by which a host recognises the library, exported under this plain, undecorated name.
+// Returns 1 and does nothing else. Thread safety: any thread.
 extern "C" ORV7ZIPINTF_API int OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf(void);
 
 #endif  // ORV7ZIPINTF_H_

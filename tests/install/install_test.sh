@@ -104,6 +104,8 @@ run_consumer pkg-config "$work/consumer-pc"
 # 3. The installed tool.
 "$prefix/bin/orv7z" memory xz "$work/data.txt.xz" "$work/tool-out.txt" || fail "installed orv7z"
 cmp "$work/data.txt" "$work/tool-out.txt" || fail "installed orv7z wrote other bytes"
+[[ $("$prefix/bin/orv7z" --version) =~ ^orv7z\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  fail "installed orv7z --version"
 echo "orv7z: ok"
 
 # 4. The module the consumer loaded is the installed one: without it the run fails.

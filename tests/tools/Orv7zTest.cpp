@@ -46,7 +46,14 @@ TEST(Orv7zTest, HelpAndUsageErrors) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: orv7z"), std::string::npos);
   EXPECT_NE(help.out.find("orv7z memory xz|gzip ARCHIVE [OUTPUT|-]"), std::string::npos);
+  EXPECT_NE(help.out.find("orv7z --version"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status: 0 success; 1"), std::string::npos);
   EXPECT_EQ(help.err, "");
+
+  const ToolRun version = RunTool(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "orv7z " ORV7Z_VERSION "\n");
+  EXPECT_EQ(version.err, "");
 
   const char* bad[] = {"",
                        "frobnicate",

@@ -40,11 +40,17 @@ std::string UsageText() {
             command.description + "\n";
   }
   text +=
-      "  orv7z --help\n      Shows this text.\n\n"
-      "The library prints its own error messages on standard output, without a line end.\n\n"
+      "  orv7z --help\n      Shows this text.\n"
+      "  orv7z --version\n      Shows the version.\n\n"
+      "The library prints its own messages on standard output, without a line end; after a\n"
+      "failed run orv7z ends that line. orv7z's own messages go to standard error.\n\n"
       "Exit status: 0 success; 1 the library reported a failed run; 2 a usage error, or an\n"
       "input or output file that cannot be read or written.\n";
   return text;
+}
+
+std::string VersionText() {
+  return std::string("orv7z ") + ORV7Z_VERSION + "\n";
 }
 
 int UsageError(const std::string& message) {

@@ -29,6 +29,9 @@ std::span<const Command> AllCommands();
 // The full usage text.
 std::string UsageText();
 
+// "orv7z " and the project's version, with a line end.
+std::string VersionText();
+
 // Prints "orv7z: " and `message` with a line end on standard error; returns kExitUsageError.
 int UsageError(const std::string& message);
 

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     std::fputs(orv7z::UsageText().c_str(), stdout);
     return orv7z::kExitSuccess;
   }
+  if (name == "--version") {
+    std::fputs(orv7z::VersionText().c_str(), stdout);
+    return orv7z::kExitSuccess;
+  }
   for (const orv7z::Command& command : orv7z::AllCommands()) {
     if (name != command.name)
       continue;
