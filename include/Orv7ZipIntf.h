@@ -27,10 +27,10 @@
 // never writes through the path pointers (some parameters are not const for compatibility) and
 // keeps none of them after the call returns.
 //
-// Results. Every function returns 0 for success or for a call that does nothing (a format value
-// that the function does not take), and 1 for a failed run. On a failed run, what was written
-// to disk before the failure stays there. Besides its result a call can only end by an
-// exception: std::bad_alloc, or a plain int thrown by the library (20130221 or 20130220: a text
+// Results. Every Uncompress function returns 0 for success or for a call that does nothing (a
+// format value that the function does not take), and 1 for a failed run. On a failed run, what
+// was written to disk before the failure stays there. Besides its result a call can only end by
+// an exception: std::bad_alloc, or a plain int thrown by the library (20130221 or 20130220: a text
 // past the library's 32-bit length limit; 282228: a path that cannot be converted for printing;
 // 151199: the archive library reported an item size of an unusable type). Either leaves the
 // call after everything it made has been released and 7z.dll unloaded.
