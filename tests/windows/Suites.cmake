@@ -1,10 +1,9 @@
 # The test folders that the Windows build runs under Wine, and the cases it leaves out of them
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
-# Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until their checks
-# are written for both systems, tools and module/zip, whose tests verify what they did through
-# POSIX calls (lstat, chmod, setenv of TZ) or run orv7z as a Linux process. tests/windows covers
-# the Windows side of those: module loading, the tool under Wine, file runs of zip archives.
+# Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until its checks
+# are written for both systems, tools, whose tests run orv7z as a Linux process. tests/windows
+# covers the Windows side of it: the tool under Wine.
 set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
@@ -51,6 +50,12 @@ set(orv_windows_filter_fs_lookup_tests
 # always reports 0 (the checks that nothing is left open pass there without telling).
 set(orv_windows_filter_orv_streams_test
     "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused:FileOutputStreamTest.LastReleaseClosesAnOpenFile:FileInputStreamTest.LastReleaseClosesTheFile:FileHandleTest.OpeningAgainClosesTheFirstFile:FileHandleTest.DestructorClosesAndKeepsTheLastError")
+
+# The zip handler's tests: a symbolic link made on disk for Info-ZIP to store. The cases that
+# compare entries with lstat's Unix modes of their source tree, or set the time zone through TZ,
+# are built on Linux only.
+set(orv_windows_filter_module_zip_handler_tests
+    "-ZipHandlerTest.SymbolicLinkIsReportedAsAFileWithTheLinkText")
 
 # orv7z as a separate process started by the host's shell: a Windows program is not one it
 # can start (tests/windows runs orv7z.exe under Wine instead).

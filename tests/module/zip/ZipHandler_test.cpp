@@ -42,10 +42,10 @@ class ZipHandlerTest : public ::testing::Test {
     EXPECT_EQ(results.size(), paths.size());
     size_t matched = 0;
     for (uint32_t i = 0; i < paths.size() && i < results.size(); ++i) {
-      EXPECT_EQ(results[i], kOpResultOk) << testsupport::Utf8(paths[i]);
+      EXPECT_EQ(results[i], kOpResultOk) << ziptest::Utf8(paths[i]);
       if (ReadProperty(opened.handler.Get(), i, kpidIsDir).flag)
         continue;
-      std::string path = testsupport::Utf8(paths[i]);
+      std::string path = ziptest::Utf8(paths[i]);
       if (path.rfind(prefix, 0) == 0)
         path = path.substr(prefix.size());
       auto it = files.find(path);
@@ -86,6 +86,7 @@ TEST_F(ZipHandlerTest, InfoZipTreesDecompressToTheirFiles) {
   }
 }
 
+#ifndef _WIN32  // compares with lstat's Unix mode of the source tree
 // Paths, folder flags, Unix modes and modification times as Info-ZIP records them.
 TEST_F(ZipHandlerTest, InfoZipPropertiesComeFromTheDirectory) {
   ziptest::WriteInputTree(dir_ / "in");
@@ -95,7 +96,7 @@ TEST_F(ZipHandlerTest, InfoZipPropertiesComeFromTheDirectory) {
   ASSERT_EQ(opened.open_result, S_OK);
   std::vector<std::u16string> paths = ziptest::ItemPaths(opened.handler.Get());
   for (uint32_t i = 0; i < paths.size(); ++i) {
-    std::string path = testsupport::Utf8(paths[i]);
+    std::string path = ziptest::Utf8(paths[i]);
     SCOPED_TRACE(path);
     struct stat st = {};
     ASSERT_EQ(::lstat((dir_ / "in" / path).c_str(), &st), 0);
@@ -122,6 +123,7 @@ TEST_F(ZipHandlerTest, InfoZipPropertiesComeFromTheDirectory) {
       ReadProperty(opened.handler.Get(), static_cast<uint32_t>(paths.size()), kpidPath).result,
       E_INVALIDARG);
 }
+#endif
 
 // Attributes by host: DOS bits alone, or with the Unix mode above them and the Unix extension
 // bit; folders get the folder bit; a link is a regular file; a Unix entry without a mode has none.
@@ -217,7 +219,7 @@ TEST_F(ZipHandlerTest, PythonArchivesOfEveryMethodAndLayout) {
       std::vector<int32_t> results = extraction.callback->OperationResults();
       ASSERT_EQ(results.size(), c.items);
       for (uint32_t i = 0; i < c.items; ++i) {
-        std::string path = testsupport::Utf8(paths[i]);
+        std::string path = ziptest::Utf8(paths[i]);
         EXPECT_EQ(results[i], kOpResultOk) << path;
         EXPECT_EQ(extraction.callback->ItemBytes(i), files[fs::path(path).filename().string()])
             << path;
@@ -256,6 +258,7 @@ TEST_F(ZipHandlerTest, NamesAreDecodedByFlagFieldAndContent) {
   EXPECT_EQ(ziptest::ItemPaths(opened.handler.Get()), expected);
 }
 
+#ifndef _WIN32  // sets the process's time zone through TZ
 // Times: an NTFS field (exact), an extended timestamp (seconds), and a DOS time that is local
 // time in the process's time zone.
 TEST_F(ZipHandlerTest, ModificationTimesFromExtraFieldsAndLocalDosTime) {
@@ -280,6 +283,7 @@ TEST_F(ZipHandlerTest, ModificationTimesFromExtraFieldsAndLocalDosTime) {
   // 2021-07-04 13:14:16 at UTC-5 is 18:14:16 UTC.
   EXPECT_EQ(dos, ziptest::TicksFromUnix(1625422456));
 }
+#endif
 
 // Leading data: with offsets fixed by zip -A, and with offsets that do not count it; the scan
 // limit bounds how far the archive may start.

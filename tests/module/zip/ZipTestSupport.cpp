@@ -66,6 +66,10 @@ Extraction ExtractItems(IInArchive* handler, Int32 test_mode,
   return extraction;
 }
 
+std::string Utf8(const std::u16string& text) {
+  return testsupport::Utf8(std::basic_string<WCHAR>(text.begin(), text.end()));
+}
+
 std::vector<std::u16string> ItemPaths(IInArchive* handler) {
   UInt32 count = 0;
   EXPECT_EQ(handler->GetNumberOfItems(&count), S_OK);

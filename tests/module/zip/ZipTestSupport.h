@@ -49,6 +49,9 @@ Extraction ExtractItems(
     const std::function<void(moduletest::RecordingExtractCallback&)>& configure = nullptr,
     const std::vector<UInt32>& indices = {});
 
+// UTF-8 of an item's path (a u16string on every system).
+std::string Utf8(const std::u16string& text);
+
 // Every item's path, in order.
 std::vector<std::u16string> ItemPaths(IInArchive* handler);
 
