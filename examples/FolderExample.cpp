@@ -2,10 +2,9 @@
 //
 // It shows: the folder (and its missing parents) created by the library before the run, every
 // item written under it at its own path (an item whose path is absolute or climbs out with ".."
-// stops the run, and nothing is written through a link on disk), the library's announcements on
-// standard output (a folder entry, which has no data to write, shows as "Skipping    "), and a
-// failed item failing the run. Folder runs, like file runs, change process-wide state: a host
-// never runs two at once.
+// stops the run, and nothing is written through a link on disk), the library's messages on
+// standard output, which have no line end of their own, and a failed item failing the run.
+// Folder runs, like file runs, change process-wide state: a host never runs two at once.
 //
 // Usage: folder_example ARCHIVE.zip FOLDER
 #include <Orv7ZipIntf.h>

@@ -52,8 +52,7 @@
 //                                 "There are some data after the end of the payload data",
 //                                 "Is not archive", "Headers Error"
 //   "  :  " "Error #" and a number  an item that failed otherwise (9 is a wrong password)
-//   "Testing     ", "Skipping    "  an item that 7z.dll tests, or skips (a zip folder entry,
-//                                 which has no data to write, is announced as skipped)
+//   "Testing     ", "Skipping    "  an item that 7z.dll announces as tested, or as skipped
 // A disk path is printed in the console's code page (on Linux the character set of the current
 // locale, ASCII in the "C" locale), each character that it lacks printed as "_". The file and
 // folder runs print nothing of their own when 7z.dll cannot be used or the archive cannot be
@@ -73,8 +72,8 @@
 // printed, nothing is made for it, the run stops there and gives 1. So is an item that would be
 // written through a symbolic link (on Windows, any reparse point) already on disk at one of its
 // parent levels. A file, a read-only file or a link that already stands at an item's own path is
-// removed (a link itself, never its target) and replaced by a new file; a folder there cannot be
-// removed ("Error: Can not delete output file", the run stops). A zip entry that is a symbolic
+// removed (a link itself, never its target) and replaced by a new file; a folder there, or a
+// link to a folder, is not removed ("Error: Can not delete output file", the run stops). A zip entry that is a symbolic
 // link is written as a plain file holding the link text: the library never creates a link. An
 // encrypted item is never decrypted: no password is ever given, "Error: Password is not
 // defined" is printed and the run gives 1 (an empty file may be left at the item's path). The
