@@ -73,11 +73,12 @@
 // written through a symbolic link (on Windows, any reparse point) already on disk at one of its
 // parent levels. A file, a read-only file or a link that already stands at an item's own path is
 // removed (a link itself, never its target) and replaced by a new file; a folder there, or a
-// link to a folder, is not removed ("Error: Can not delete output file", the run stops). A zip entry that is a symbolic
-// link is written as a plain file holding the link text: the library never creates a link. An
-// encrypted item is never decrypted: no password is ever given, "Error: Password is not
-// defined" is printed and the run gives 1 (an empty file may be left at the item's path). The
-// host's own paths (outputFilePath, folderPath) are trusted and used as given.
+// link to a folder, is not removed ("Error: Can not delete output file", the run stops). A zip
+// entry that is a symbolic link is written as a plain file holding the link text: the library
+// never creates a link. An encrypted item is never decrypted: no password is ever given,
+// "Error: Password is not defined" is printed and the run gives 1 (an empty file may be left at
+// the item's path). The host's own paths (outputFilePath, folderPath) are trusted and used as
+// given.
 #ifndef ORV7ZIPINTF_H_
 #define ORV7ZIPINTF_H_
 
