@@ -20,10 +20,7 @@ echo "== gzip to a file: samples/hello.txt.gz"
 "$bin/orv7z" file gzip samples/hello.txt.gz "$out/files/hello-from-gz.txt"
 cmp samples/hello.txt "$out/files/hello-from-gz.txt" && echo "   matches samples/hello.txt"
 echo "== zip into a folder: samples/hello.zip"
-# The library prints its own messages without a line end (here one "Skipping    " for the
-# folder entry docs/); the echo ends the line.
 "$bin/orv7z" folder samples/hello.zip "$out/folder/hello"
-echo
 cmp samples/hello.txt "$out/folder/hello/hello.txt" && echo "   hello.txt matches samples/hello.txt"
 echo "   the extracted tree:"
 (cd "$out/folder/hello" && find . | sort | sed 's/^/     /')
