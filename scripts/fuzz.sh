@@ -22,7 +22,7 @@ for target in memory_entry zip_handler path_syntax wide_string; do
   if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs" -ignore_crashes=1); fi
   if ! "$bin/fuzz_$target" -max_total_time="$seconds" "${parallel[@]}" \
       -print_final_stats=1 -close_fd_mask=1 -rss_limit_mb=4096 -timeout=30 \
-      -artifact_prefix="$findings/" "$corpus" "$seeds/$target" fuzz/regressions/$target \
+      -artifact_prefix="$findings/" "$corpus" "$seeds/$target" fuzz/corpus/$target fuzz/regressions/$target \
       > "build/fuzz/$target.log" 2>&1; then
     echo "!! $target found a failure; see build/fuzz/$target.log and $findings/"
     status=1

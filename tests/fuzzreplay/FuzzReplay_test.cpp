@@ -1,5 +1,7 @@
-// Replays the kept failure inputs of every fuzz target (fuzz/regressions/<target>/), so that a
-// fixed finding stays fixed in the normal suite.
+// Replays every fuzz target's kept inputs in the normal suite: the failures ever found
+// (fuzz/regressions/<target>/), so that a fixed finding stays fixed, and the corpus that the
+// campaigns reduced to what adds coverage (fuzz/corpus/<target>/), so that the bodies' invariants
+// are checked under the normal compiler and sanitizers on every run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,19 +21,23 @@ struct Target {
 class FuzzReplayTest : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzReplayTest, KeptInputsRunClean) {
-  const std::filesystem::path folder =
-      std::filesystem::path(ORV_FUZZ_REGRESSIONS) / GetParam().name;
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
   int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.')
-      continue;
-    const std::vector<uint8_t> input = testsupport::ReadFileBytes(entry.path());
-    SCOPED_TRACE(entry.path().string());
-    // The bodies abort on a broken invariant; the sanitizers stop on memory errors.
-    testsupport::CaptureStdout([&] { EXPECT_EQ(GetParam().body(input.data(), input.size()), 0); });
-    ++replayed;
+  for (const char* kind : {"regressions", "corpus"}) {
+    const std::filesystem::path folder =
+        std::filesystem::path(ORV_FUZZ_DIR) / kind / GetParam().name;
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.')
+        continue;
+      const std::vector<uint8_t> input = testsupport::ReadFileBytes(entry.path());
+      SCOPED_TRACE(entry.path().string());
+      // The bodies abort on a broken invariant; the sanitizers stop on memory errors.
+      testsupport::CaptureStdout(
+          [&] { EXPECT_EQ(GetParam().body(input.data(), input.size()), 0); });
+      ++replayed;
+    }
   }
+  EXPECT_GT(replayed, 0);
   RecordProperty("replayed", replayed);
 }
 
