@@ -5,12 +5,11 @@
 
 #include "common/ExtractDriver.h"
 #include "common/FileTime.h"
-#include "common/HandlerBase.h"
 #include "common/InStreamReader.h"
 #include "common/PropVariant.h"
+#include "common/SingleItemHandler.h"
 #include "gzip/GzipDecoder.h"
 #include "gzip/GzipHeader.h"
-#include "interfaces/ComPtr.h"
 
 namespace orvmodule::gzip {
 
@@ -28,19 +27,19 @@ constexpr UInt64 kDefaultScanLimit = 0x800000;
 //
 // Thread safety: none (one caller at a time). Holds a reference to the opened stream until
 // Close or destruction.
-class GzipHandler : public HandlerBase {
+class GzipHandler : public SingleItemHandler {
  public:
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
   HRESULT STDMETHODCALLTYPE Close() override;
-  HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32* num_items) override;
   HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override;
-  HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
-                                    IArchiveExtractCallback* callback) override;
+
+ protected:
+  HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
+    return DecodeGzipFile(reader, writer, op_result);
+  }
 
  private:
-  ComPtr<IInStream> stream_;
-  UInt64 packed_size_ = 0;
   uint32_t mtime_ = 0;
 };
 
@@ -69,23 +68,14 @@ HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_posit
   hr = reader.GetStreamSize(&packed_size);
   if (FAILED(hr))
     return hr;
-  stream_ = ComPtr<IInStream>(stream);
-  packed_size_ = packed_size;
+  SetOpened(stream, packed_size);
   mtime_ = header.mtime;
   return S_OK;
 }
 
 HRESULT GzipHandler::Close() {
-  stream_.Reset();
-  packed_size_ = 0;
+  ResetOpened();
   mtime_ = 0;
-  return S_OK;
-}
-
-HRESULT GzipHandler::GetNumberOfItems(UInt32* num_items) {
-  if (num_items == nullptr)
-    return E_POINTER;
-  *num_items = stream_ ? 1 : 0;
   return S_OK;
 }
 
@@ -93,14 +83,14 @@ HRESULT GzipHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* valu
   if (value == nullptr)
     return E_POINTER;
   SetPropEmpty(value);
-  if (!stream_ || index != 0)
+  if (!IsOpen() || index != 0)
     return E_INVALIDARG;
   switch (prop_id) {
     case kpidIsDir:
       SetPropBool(value, false);
       break;
     case kpidPackSize:
-      SetPropUi8(value, packed_size_);
+      SetPropUi8(value, PackedSize());
       break;
     case kpidMTime:
       // MTIME 0 means that the header has no time.
@@ -112,19 +102,6 @@ HRESULT GzipHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* valu
       break;
   }
   return S_OK;
-}
-
-HRESULT GzipHandler::Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
-                             IArchiveExtractCallback* callback) {
-  const UInt32 item_count = stream_ ? 1 : 0;
-  return RunExtraction(indices, num_items, item_count, test_mode, callback, packed_size_,
-                       [this](UInt32, ItemWriter& writer, Int32* op_result) {
-                         InStreamReader reader(stream_.Get());
-                         HRESULT hr = reader.SeekTo(0);
-                         if (FAILED(hr))
-                           return hr;
-                         return DecodeGzipFile(reader, writer, op_result);
-                       });
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 #include "xz/XzHandler.h"
 
 #include "common/ExtractDriver.h"
-#include "common/HandlerBase.h"
 #include "common/InStreamReader.h"
 #include "common/PropVariant.h"
-#include "interfaces/ComPtr.h"
+#include "common/SingleItemHandler.h"
 #include "xz/XzDecoder.h"
 #include "xz/XzFormat.h"
 
@@ -18,19 +17,19 @@ constexpr UInt64 kDefaultScanLimit = 0x800000;
 
 // Thread safety: none (one caller at a time). Holds a reference to the opened stream until
 // Close or destruction.
-class XzHandler : public HandlerBase {
+class XzHandler : public SingleItemHandler {
  public:
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
   HRESULT STDMETHODCALLTYPE Close() override;
-  HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32* num_items) override;
   HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override;
-  HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
-                                    IArchiveExtractCallback* callback) override;
+
+ protected:
+  HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
+    return DecodeXzFile(reader, writer, op_result);
+  }
 
  private:
-  ComPtr<IInStream> stream_;
-  UInt64 packed_size_ = 0;
   bool size_known_ = false;
   UInt64 size_ = 0;
 };
@@ -64,24 +63,16 @@ HRESULT XzHandler::Open(IInStream* stream, const UInt64* max_check_start_positio
   HRESULT hr = ReadXzUncompressedSize(stream, budget, &known, &size);
   if (FAILED(hr))
     return hr;
-  stream_ = ComPtr<IInStream>(stream);
-  packed_size_ = packed_size;
+  SetOpened(stream, packed_size);
   size_known_ = known;
   size_ = size;
   return S_OK;
 }
 
 HRESULT XzHandler::Close() {
-  stream_.Reset();
+  ResetOpened();
   size_known_ = false;
-  size_ = packed_size_ = 0;
-  return S_OK;
-}
-
-HRESULT XzHandler::GetNumberOfItems(UInt32* num_items) {
-  if (num_items == nullptr)
-    return E_POINTER;
-  *num_items = stream_ ? 1 : 0;
+  size_ = 0;
   return S_OK;
 }
 
@@ -89,7 +80,7 @@ HRESULT XzHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value)
   if (value == nullptr)
     return E_POINTER;
   SetPropEmpty(value);
-  if (!stream_ || index != 0)
+  if (!IsOpen() || index != 0)
     return E_INVALIDARG;
   switch (prop_id) {
     case kpidIsDir:
@@ -100,26 +91,13 @@ HRESULT XzHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value)
         SetPropUi8(value, size_);
       break;
     case kpidPackSize:
-      SetPropUi8(value, packed_size_);
+      SetPropUi8(value, PackedSize());
       break;
     default:
       // No path, attributes or times: an xz file stores none.
       break;
   }
   return S_OK;
-}
-
-HRESULT XzHandler::Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
-                           IArchiveExtractCallback* callback) {
-  const UInt32 item_count = stream_ ? 1 : 0;
-  return RunExtraction(indices, num_items, item_count, test_mode, callback, packed_size_,
-                       [this](UInt32, ItemWriter& writer, Int32* op_result) {
-                         InStreamReader reader(stream_.Get());
-                         HRESULT hr = reader.SeekTo(0);
-                         if (FAILED(hr))
-                           return hr;
-                         return DecodeXzFile(reader, writer, op_result);
-                       });
 }
 
 }  // namespace
