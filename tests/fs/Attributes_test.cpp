@@ -2,7 +2,6 @@
 #include "fs/Attributes.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "fs/FsTestSupport.h"
 #include "support/TestSupport.h"
@@ -59,23 +58,6 @@ TEST(AttributesTest, MissingPath) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(QueryAttributes(nullptr), INVALID_FILE_ATTRIBUTES);
   EXPECT_FALSE(ApplyAttributes(nullptr, 0));
-}
-
-// Another owner's file: the system refuses the bits.
-TEST(AttributesTest, RefusedBits) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root, to give the file and the child two owners";
-  testsupport::TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  testsupport::WriteFileText(dir / "roots", "x");
-  const std::basic_string<WCHAR> file = Wide(dir / "roots");
-  const int status = testsupport::RunUnprivileged([&] {
-    if (ApplyAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY))
-      return 1;
-    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(QueryAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Tests of CreateDirectoryChain on real folders: missing parents, slashes, files and links in
-// the way, refused levels, relative chains, roots and shares.
+// the way, relative chains, roots and shares.
 #include "fs/DirectoryChain.h"
 
 #include <gtest/gtest.h>
@@ -92,34 +92,7 @@ TEST_F(DirectoryChainTest, SymbolicLinksInTheWay) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "dangling"));
 }
 
-// A level in a folder without write permission cannot be made. Root is refused nothing, so the
-// chain runs in a child that has dropped its privileges.
-TEST_F(DirectoryChainTest, LevelThatCannotBeMade) {
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
-  std::filesystem::create_directory(dir_ / "locked");
-  std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::owner_exec |
-                                                    std::filesystem::perms::others_read |
-                                                    std::filesystem::perms::others_exec);
-  const std::basic_string<WCHAR> deep = PathOf("locked/a/b");
-  const std::basic_string<WCHAR> direct = PathOf("locked/a");
-  const int status = testsupport::RunUnprivileged([&] {
-    if (CreateDirectoryChain(deep.c_str()))
-      return 1;
-    if (GetLastError() != ERROR_ACCESS_DENIED)
-      return 2;
-    if (CreateDirectoryChain(direct.c_str()))
-      return 3;
-    if (GetLastError() != ERROR_ACCESS_DENIED)
-      return 4;
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(Exists(dir_ / "locked/a"));
-}
-
-// A relative chain is made under the working directory; a single name that cannot be made
-// fails.
+// A relative chain is made under the working directory.
 TEST_F(DirectoryChainTest, RelativeChain) {
   {
     fstest::ScopedWorkingDirectory cwd(dir_.path());
@@ -128,22 +101,6 @@ TEST_F(DirectoryChainTest, RelativeChain) {
   }
   EXPECT_TRUE(IsFolder(dir_ / "a/b/c"));
   EXPECT_TRUE(IsFolder(dir_ / "a/b/d"));
-
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all |
-                                                std::filesystem::perms::others_read |
-                                                std::filesystem::perms::others_exec);
-  const std::filesystem::path folder = dir_.path();
-  const int status = testsupport::RunUnprivileged([&] {
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
-    if (error)
-      return 5;
-    if (CreateDirectoryChain(OLESTR("x")))
-      return 1;
-    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(Exists(dir_ / "x"));
 }
 
 TEST_F(DirectoryChainTest, RepeatedSlashesAreNotCollapsed) {

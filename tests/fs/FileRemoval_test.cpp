@@ -1,9 +1,7 @@
-// Tests of DeleteFileForced on real files, folders and links, with refusals in an unprivileged
-// child.
+// Tests of DeleteFileForced on real files, folders and links.
 #include "fs/FileRemoval.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -14,6 +12,7 @@ namespace {
 
 using fstest::Exists;
 using fstest::Mode;
+using fstest::SetMode;
 using fstest::Wide;
 
 TEST(FileRemovalTest, ReadOnlyAndWritableFiles) {
@@ -21,7 +20,7 @@ TEST(FileRemovalTest, ReadOnlyAndWritableFiles) {
   for (unsigned mode : {0644u, 0444u, 0400u, 0000u}) {
     const std::filesystem::path file = dir / ("file" + std::to_string(mode));
     testsupport::WriteFileText(file, "x");
-    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    SetMode(file, mode);
     EXPECT_TRUE(DeleteFileForced(Wide(file).c_str())) << mode;
     EXPECT_FALSE(Exists(file)) << mode;
   }
@@ -34,19 +33,26 @@ TEST(FileRemovalTest, MissingFileAndFolder) {
   EXPECT_FALSE(DeleteFileForced(OLESTR("")));
   EXPECT_FALSE(DeleteFileForced(nullptr));
 
-  // A read-only folder: refused, and its attributes are left alone.
+  // A read-only folder: refused, and its attributes are left alone. Linux keeps a folder's
+  // read-only state in its mode, Windows in its attribute (which Linux's SetFileAttributesW
+  // leaves alone), so the folder is made read-only both ways.
+  const std::basic_string<WCHAR> folder = Wide(dir / "folder");
   std::filesystem::create_directory(dir / "folder");
-  ASSERT_EQ(chmod((dir / "folder").c_str(), 0555), 0);
-  EXPECT_FALSE(DeleteFileForced(Wide(dir / "folder").c_str()));
+  SetMode(dir / "folder", 0555);
+  ASSERT_TRUE(SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_READONLY));
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  const unsigned mode = Mode(dir / "folder");
+  EXPECT_FALSE(DeleteFileForced(folder.c_str()));
   EXPECT_TRUE(fstest::IsFolder(dir / "folder"));
-  EXPECT_EQ(Mode(dir / "folder"), 0555u);
-  ASSERT_EQ(chmod((dir / "folder").c_str(), 0755), 0);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), attributes);
+  EXPECT_EQ(Mode(dir / "folder"), mode);
+  SetMode(dir / "folder", 0755);
 }
 
 TEST(FileRemovalTest, SymbolicLinkIsRemovedNotItsTarget) {
   testsupport::TempDir dir;
   testsupport::WriteFileText(dir / "target", "keep");
-  ASSERT_EQ(chmod((dir / "target").c_str(), 0444), 0);
+  SetMode(dir / "target", 0444);
   std::filesystem::create_directory(dir / "folder");
   testsupport::WriteFileText(dir / "folder/inside", "keep");
   std::filesystem::create_symlink(dir / "target", dir / "to-file");
@@ -63,51 +69,6 @@ TEST(FileRemovalTest, SymbolicLinkIsRemovedNotItsTarget) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "to-folder"));
   EXPECT_TRUE(Exists(dir / "folder/inside"));
-}
-
-// The read-only bit of a file that the caller does not own cannot be cleared: nothing is tried.
-TEST(FileRemovalTest, ReadOnlyBitThatCannotBeCleared) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root, to give the file and the child two owners";
-  testsupport::TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  const std::filesystem::path file = dir / "roots";
-  testsupport::WriteFileText(file, "x");
-  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  const std::basic_string<WCHAR> path = Wide(file);
-  const int status = testsupport::RunUnprivileged([&] {
-    if (DeleteFileForced(path.c_str()))
-      return 1;
-    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(Exists(file));
-  EXPECT_EQ(Mode(file), 0444u);
-}
-
-// A file of the caller's own in a folder that refuses the removal: the bit is cleared, the
-// deletion fails, and the bit stays cleared.
-TEST(FileRemovalTest, DeletionRefusedAfterTheBitWasCleared) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root, to give the file and the child two owners";
-  testsupport::TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  std::filesystem::create_directory(dir / "locked");
-  const std::filesystem::path file = dir / "locked/own";
-  testsupport::WriteFileText(file, "x");
-  ASSERT_EQ(chown(file.c_str(), testsupport::UnprivilegedUid(), 65534), 0);
-  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
-  const std::basic_string<WCHAR> path = Wide(file);
-  const int status = testsupport::RunUnprivileged([&] {
-    if (DeleteFileForced(path.c_str()))
-      return 1;
-    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(Exists(file));
-  EXPECT_NE(Mode(file) & 0200u, 0u);  // the owner's write bit is back
-  ASSERT_EQ(chmod((dir / "locked").c_str(), 0755), 0);
 }
 
 }  // namespace

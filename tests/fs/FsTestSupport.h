@@ -33,6 +33,12 @@ inline unsigned Mode(const std::filesystem::path& path) {
   return static_cast<unsigned>(status.permissions()) & 07777;
 }
 
+// Sets the permission bits (on Windows, only whether the file is read-only); throws on failure.
+inline void SetMode(const std::filesystem::path& path, unsigned mode) {
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode),
+                               std::filesystem::perm_options::replace);
+}
+
 // Makes `folder` the working directory until destruction, which restores the previous one.
 class ScopedWorkingDirectory {
  public:

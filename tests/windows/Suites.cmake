@@ -42,6 +42,11 @@ set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnly
 set(orv_windows_filter_fs_lookup_tests
     "-FindFileInfoTest.WildcardsAreNotMatched:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
 
+# Symbolic links again; and names that only Linux's mapping makes ordinary folders: "C:" as a
+# relative name and \\tmp\<name> as a share (tests/windows makes chains under real roots).
+set(orv_windows_filter_fs_change_tests
+    "-DirectoryChainTest.SymbolicLinksInTheWay:FileRemovalTest.SymbolicLinkIsRemovedNotItsTarget:DirectoryChainTest.RootsAreNeverMade:DirectoryChainTest.NetworkShare")
+
 # What the Linux platform layer reports for a file (FILE_ATTRIBUTE_NORMAL for a plain file, one
 # link), where Windows sets FILE_ATTRIBUTE_ARCHIVE on every new file and counts its links
 # (tests/windows checks the stream's properties against the system's); and a refusal made by an
