@@ -1,0 +1,41 @@
+# Builds MsvcHost.cpp as a Microsoft-compiled host is built (clang for x86_64-pc-windows-msvc,
+# linked by lld-link against the library's import library), installs it in a folder of its own
+# with the library's DLLs and the bundled samples, and runs it under the emulator (Wine).
+#
+#   cmake -DCLANGXX=clang++ -DLLD_LINK=lld-link -DEMULATOR=wine -DSOURCE=MsvcHost.cpp
+#         -DINCLUDE_DIR=include -DIMPORT_LIBRARY=Orv7ZipIntf.dll.a "-DSYSTEM_LIBRARIES=a;b"
+#         "-DDLLS=a.dll;b.dll" -DSAMPLES=samples -DWORK_DIR=folder -P MsvcHost.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+# Microsoft's headers are not here; the public header needs nothing from <wchar.h> but wchar_t.
+file(WRITE ${WORK_DIR}/include/wchar.h "")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}${errors}")
+  endif()
+endfunction()
+
+# Freestanding: no C runtime to link, so no calls that the compiler would add on its own.
+run(${CLANGXX} --target=x86_64-pc-windows-msvc -std=c++20 -O2 -Wall -Wextra -Werror
+    -nostdlibinc -isystem ${WORK_DIR}/include -I${INCLUDE_DIR} -ffreestanding -fno-builtin
+    -fno-exceptions -fno-rtti -fno-stack-protector -c ${SOURCE} -o ${WORK_DIR}/host.obj)
+set(app ${WORK_DIR}/app)
+file(MAKE_DIRECTORY ${app})
+run(${LLD_LINK} /nologo /entry:HostEntry /subsystem:console /nodefaultlib
+    /out:${app}/msvc_host.exe ${WORK_DIR}/host.obj ${IMPORT_LIBRARY} ${SYSTEM_LIBRARIES})
+
+file(COPY ${DLLS} DESTINATION ${app})
+file(COPY ${SAMPLES}/hello.txt ${SAMPLES}/hello.txt.xz ${SAMPLES}/hello.txt.gz
+     ${SAMPLES}/hello.zip DESTINATION ${app})
+execute_process(COMMAND ${EMULATOR} ${app}/msvc_host.exe WORKING_DIRECTORY ${app}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "msvc_host.exe: step ${result} failed\n${output}${errors}")
+endif()
+# The one failure that the host provokes prints its message, without a line end.
+if(NOT output STREQUAL "Error: Can not open file as archive")
+  message(FATAL_ERROR "msvc_host.exe printed '${output}'")
+endif()
