@@ -179,7 +179,10 @@ TEST_F(FindFileInfoTest, WildcardsAreNotMatched) {
     EXPECT_FALSE(FindFileInfo(&info, PathOf(name).c_str())) << name;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << name;
   }
-  // A wildcard in an earlier component is only a part of the name.
+}
+
+// A wildcard in an earlier component is only a part of the name (one that only Linux allows).
+TEST_F(FindFileInfoTest, WildcardInAnEarlierComponentIsPartOfTheName) {
   std::filesystem::create_directory(dir_ / "a*b");
   testsupport::WriteFileText(dir_ / "a*b" / "c", "x");
   FileInfo info;

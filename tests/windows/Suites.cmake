@@ -40,7 +40,7 @@ set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnly
 # File names with '*' or ':' (which only Linux allows), symbolic links, and the platform layer's
 # lack of stream functions (Windows has them; tests/windows looks streams up through them).
 set(orv_windows_filter_fs_lookup_tests
-    "-FindFileInfoTest.WildcardsAreNotMatched:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
+    "-FindFileInfoTest.WildcardInAnEarlierComponentIsPartOfTheName:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
 
 # Symbolic links again; and names that only Linux's mapping makes ordinary folders: "C:" as a
 # relative name and \\tmp\<name> as a share (tests/windows makes chains under real roots).
