@@ -56,9 +56,8 @@ set(orv_windows_filter_fs_change_tests
 set(orv_windows_filter_orv_streams_test
     "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused:FileOutputStreamTest.LastReleaseClosesAnOpenFile:FileInputStreamTest.LastReleaseClosesTheFile:FileHandleTest.OpeningAgainClosesTheFirstFile:FileHandleTest.DestructorClosesAndKeepsTheLastError")
 
-# The zip handler's tests: a symbolic link made on disk for Info-ZIP to store. The cases that
-# compare entries with lstat's Unix modes of their source tree, or set the time zone through TZ,
-# are built on Linux only.
+# The zip handler's tests: a symbolic link made on disk for Info-ZIP to store. The case that
+# compares entries with lstat's Unix modes of their source tree is built on Linux only.
 set(orv_windows_filter_module_zip_handler_tests
     "-ZipHandlerTest.SymbolicLinkIsReportedAsAFileWithTheLinkText")
 

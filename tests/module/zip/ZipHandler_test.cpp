@@ -258,32 +258,58 @@ TEST_F(ZipHandlerTest, NamesAreDecodedByFlagFieldAndContent) {
   EXPECT_EQ(ziptest::ItemPaths(opened.handler.Get()), expected);
 }
 
-#ifndef _WIN32  // sets the process's time zone through TZ
+// Sets the C runtime's time zone for one scope (mktime's local time), and restores it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_zone_ = old != nullptr;
+    saved_ = had_zone_ ? old : "";
+    Set(zone);
+  }
+  ~ScopedTimeZone() { Set(had_zone_ ? saved_.c_str() : nullptr); }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  static void Set(const char* zone) {
+#ifdef _WIN32
+    // An empty value removes the variable; the C runtime then asks the system for its zone.
+    _putenv_s("TZ", zone != nullptr ? zone : "");
+    _tzset();
+#else
+    if (zone != nullptr) {
+      ::setenv("TZ", zone, 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+#endif
+  }
+  bool had_zone_ = false;
+  std::string saved_;
+};
+
 // Times: an NTFS field (exact), an extended timestamp (seconds), and a DOS time that is local
 // time in the process's time zone.
 TEST_F(ZipHandlerTest, ModificationTimesFromExtraFieldsAndLocalDosTime) {
   auto bytes = ziptest::PythonArchive("times", dir_ / "times.zip");
-  const char* old_tz = std::getenv("TZ");
-  std::string saved = old_tz != nullptr ? old_tz : "";
-  ::setenv("TZ", "XST5", 1);  // five hours behind UTC, no daylight saving
-  ::tzset();
-  auto opened = OpenArchive(module_, bytes);
-  ASSERT_EQ(opened.open_result, S_OK);
-  uint64_t ntfs = ReadProperty(opened.handler.Get(), 0, kpidMTime).TimeTicks();
-  uint64_t ut = ReadProperty(opened.handler.Get(), 1, kpidMTime).TimeTicks();
-  uint64_t dos = ReadProperty(opened.handler.Get(), 2, kpidMTime).TimeTicks();
-  if (old_tz != nullptr) {
-    ::setenv("TZ", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
+  uint64_t ntfs = 0;
+  uint64_t ut = 0;
+  uint64_t dos = 0;
+  {
+    ScopedTimeZone zone("XST5");  // five hours behind UTC, no daylight saving
+    auto opened = OpenArchive(module_, bytes);
+    ASSERT_EQ(opened.open_result, S_OK);
+    ntfs = ReadProperty(opened.handler.Get(), 0, kpidMTime).TimeTicks();
+    ut = ReadProperty(opened.handler.Get(), 1, kpidMTime).TimeTicks();
+    dos = ReadProperty(opened.handler.Get(), 2, kpidMTime).TimeTicks();
   }
-  ::tzset();
   EXPECT_EQ(ntfs, 132000000001234567u);
   EXPECT_EQ(ut, ziptest::TicksFromUnix(1600000000));
   // 2021-07-04 13:14:16 at UTC-5 is 18:14:16 UTC.
   EXPECT_EQ(dos, ziptest::TicksFromUnix(1625422456));
 }
-#endif
 
 // Leading data: with offsets fixed by zip -A, and with offsets that do not count it; the scan
 // limit bounds how far the archive may start.
