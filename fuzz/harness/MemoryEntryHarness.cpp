@@ -11,7 +11,7 @@ namespace {
 // the loader's count: an instrumented module must not be unmapped while the fuzzer still
 // watches its coverage counters.
 struct ModulePin {
-  ModulePin() : module(LoadLibraryW(u"7z.dll")) {}
+  ModulePin() : module(LoadLibraryW(OLESTR("7z.dll"))) {}
   HMODULE module;
 };
 

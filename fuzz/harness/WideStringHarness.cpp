@@ -12,7 +12,7 @@ namespace {
 
 // What a WideString must hold: its text and its capacity.
 struct Model {
-  std::u16string text;
+  std::basic_string<WCHAR> text;
   uint32_t capacity = 3;
 };
 
@@ -58,7 +58,7 @@ int FuzzWideString(const uint8_t* data, size_t size) {
   WideString s;
   Model m;
   WideString other;  // a second string to copy from; only its text matters
-  std::u16string other_text;
+  std::basic_string<WCHAR> other_text;
   Check(s, m);
   while (!in.done()) {
     const uint8_t op = in.Byte() % 13;
@@ -77,7 +77,7 @@ int FuzzWideString(const uint8_t* data, size_t size) {
       }
       case 1: {  // Append of the other string, or of itself
         const bool self = (in.Byte() & 1) != 0;
-        const std::u16string added = self ? m.text : other_text;
+        const std::basic_string<WCHAR> added = self ? m.text : other_text;
         if (m.text.size() + added.size() > kMaxLength)
           break;
         GrowForAppend(&m, added.size());
@@ -175,7 +175,7 @@ int FuzzWideString(const uint8_t* data, size_t size) {
         break;
       }
       case 11: {  // construct from zero-terminated units
-        std::u16string units;
+        std::basic_string<WCHAR> units;
         const size_t n = in.Byte() % 16;
         for (size_t i = 0; i < n; ++i) {
           WCHAR c = in.Unit();

@@ -116,7 +116,7 @@ class Callback final : public ComObject<IArchiveExtractCallback, ICryptoGetTextP
   HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) override {
     if (!give_password_)
       return E_ABORT;
-    *password = SysAllocString(u"password");
+    *password = SysAllocString(OLESTR("password"));
     return S_OK;
   }
 
@@ -144,13 +144,13 @@ int FuzzZipHandler(const uint8_t* data, size_t size) {
       if (handler->GetProperty(index, id, &value) == S_OK) {
         if (value.vt == VT_BSTR)
           FUZZ_CHECK(value.bstrVal != nullptr);
-        VariantClear(&value);
+        VariantClear(reinterpret_cast<VARIANTARG*>(&value));
       }
     }
   }
   PROPVARIANT beyond{};
   handler->GetProperty(items, kpidPath, &beyond);
-  VariantClear(&beyond);
+  VariantClear(reinterpret_cast<VARIANTARG*>(&beyond));
   ComPtr<IArchiveExtractCallback> callback(new Callback((options & 0x10) != 0));
   const Int32 test_mode = (options & 0x20) != 0 ? 1 : 0;
   handler->Extract(nullptr, 0xFFFFFFFF, test_mode, callback.Get());

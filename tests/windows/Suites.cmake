@@ -4,7 +4,8 @@
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until its checks
 # are written for both systems, tools, whose tests run orv7z as a Linux process. tests/windows
 # covers the Windows side of it: the tool under Wine.
-set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams)
+set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams
+    fuzzreplay)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
