@@ -3,8 +3,6 @@
 // no descriptor left open, nothing written outside the output location, and a result of 0 or 1.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <random>
 #include <string>
@@ -84,8 +82,7 @@ TEST_F(DamagedArchivesTest, DamageNeverEscapesOrCrashes) {
   const Archive archives[] = {{"a.xz", 1},  {"b.xz", 1},       {"a.gz", 3},
                               {"a.zip", 2}, {"stored.zip", 2}, {"crypt.zip", 2}};
   std::mt19937 rng(20261222);
-  char cwd_before[4096];
-  ASSERT_NE(getcwd(cwd_before, sizeof(cwd_before)), nullptr);
+  const fs::path cwd_before = fs::current_path();
   const int descriptors_before = hostile::OpenDescriptorCount();
   for (const Archive& archive : archives) {
     const std::vector<uint8_t> original = testsupport::ReadFileBytes(made_->path() / archive.name);
@@ -111,11 +108,14 @@ TEST_F(DamagedArchivesTest, DamageNeverEscapesOrCrashes) {
       for (const std::string& entry : hostile::ListTree(work.path())) {
         ASSERT_TRUE(entry == "damaged.bin" || entry.rfind("out", 0) == 0) << entry;
       }
+      // Everything the runs touched can be removed: on Windows a handle left open refuses it.
+      std::error_code removal;
+      fs::remove_all(out, removal);
+      ASSERT_FALSE(removal) << removal.message();
+      ASSERT_TRUE(fs::remove(path, removal)) << removal.message();
     }
   }
-  char cwd_after[4096];
-  ASSERT_NE(getcwd(cwd_after, sizeof(cwd_after)), nullptr);
-  EXPECT_STREQ(cwd_before, cwd_after);
+  EXPECT_EQ(fs::current_path(), cwd_before);
   EXPECT_EQ(hostile::OpenDescriptorCount(), descriptors_before);
 }
 

@@ -1,10 +1,6 @@
 // Shared pieces of the hostile-input tests.
 #include "hostile/HostileSupport.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,7 +10,7 @@
 namespace hostile {
 namespace {
 
-std::u16string Wide(const std::filesystem::path& path) {
+std::basic_string<WCHAR> Wide(const std::filesystem::path& path) {
   return testsupport::Utf16(path.string());
 }
 
@@ -34,8 +30,8 @@ int MemoryRun(const std::vector<uint8_t>& archive, int type) {
 }
 
 int FileRun(const std::filesystem::path& archive, int type, const std::filesystem::path& output) {
-  std::u16string in = Wide(archive);
-  std::u16string out = Wide(output);
+  std::basic_string<WCHAR> in = Wide(archive);
+  std::basic_string<WCHAR> out = Wide(output);
   int result = -1;
   testsupport::CaptureStdout([&] {
     result = Orv7ZiplibIntf::UncompressUsing7ZToFile(
@@ -45,16 +41,16 @@ int FileRun(const std::filesystem::path& archive, int type, const std::filesyste
 }
 
 int XzRun(const std::filesystem::path& archive, const std::filesystem::path& output) {
-  std::u16string in = Wide(archive);
-  std::u16string out = Wide(output);
+  std::basic_string<WCHAR> in = Wide(archive);
+  std::basic_string<WCHAR> out = Wide(output);
   int result = -1;
   testsupport::CaptureStdout([&] { result = UncompressXZ(in.c_str(), out.data()); });
   return result;
 }
 
 int FolderRun(const std::filesystem::path& archive, const std::filesystem::path& folder) {
-  std::u16string in = Wide(archive);
-  std::u16string out = Wide(folder);
+  std::basic_string<WCHAR> in = Wide(archive);
+  std::basic_string<WCHAR> out = Wide(folder);
   int result = -1;
   testsupport::CaptureStdout([&] {
     result = Orv7ZiplibIntf::UncompressUsing7ZToFolder(
@@ -70,32 +66,6 @@ std::vector<std::string> ListTree(const std::filesystem::path& root) {
     paths.push_back(std::filesystem::relative(it->path(), root).string());
   }
   return paths;
-}
-
-int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
-
-int RunMeasured(const std::function<int()>& body, uint64_t* peak_rss_bytes) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0)
-    return 126;
-  if (child == 0) {
-    const int result = body();
-    std::fflush(nullptr);
-    _exit(result);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(child, &status, 0, &usage) < 0 || !WIFEXITED(status))
-    return 126;
-  *peak_rss_bytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-  return WEXITSTATUS(status);
 }
 
 uint64_t StreamingMemoryBound() {

@@ -81,6 +81,7 @@ TEST_F(ResourceBoundsTest, ClaimsAreNeverTrustedForMemory) {
     if (claim.must_fail) {
       EXPECT_EQ(status, 1);
     }
+    EXPECT_GT(peak, 0u);  // measured, not left unset
     EXPECT_LT(peak, hostile::StreamingMemoryBound());
     // Nothing lands outside the output folder.
     for (const std::string& path : hostile::ListTree(work.path())) {
@@ -100,6 +101,7 @@ TEST(BombTest, ZipBombStreamsToDiskInBoundedMemory) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(fs::file_size(work / "out" / "zeros-1.bin"), uint64_t{1} << 30);
   EXPECT_EQ(fs::file_size(work / "out" / "zeros-2.bin"), uint64_t{1} << 30);
+  EXPECT_GT(peak, 0u);
   EXPECT_LT(peak, hostile::StreamingMemoryBound());
   RecordProperty("peak_rss_kib", std::to_string(peak >> 10));
 }
@@ -119,6 +121,7 @@ TEST(BombTest, XzBombStreamsToDiskInBoundedMemory) {
         &peak);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fs::file_size(output), uint64_t{1} << 30);
+    EXPECT_GT(peak, 0u);  // measured, not left unset
     EXPECT_LT(peak, hostile::StreamingMemoryBound());
     RecordProperty(xz_entry ? "xz_peak_rss_kib" : "file_peak_rss_kib", std::to_string(peak >> 10));
     fs::remove(output);

@@ -5,7 +5,7 @@
 # are written for both systems, tools, whose tests run orv7z as a Linux process. tests/windows
 # covers the Windows side of it: the tool under Wine.
 set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams
-    fuzzreplay)
+    fuzzreplay hostile)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
