@@ -1,5 +1,5 @@
-// Helpers shared by the tests: temporary folders, files, external tools, captured output,
-// UTF-16 text and privilege dropping.
+// Helpers shared by the tests: temporary folders, files, external tools and programs, captured
+// output, UTF-16 text and privilege dropping.
 #ifndef TESTS_SUPPORT_TESTSUPPORT_H_
 #define TESTS_SUPPORT_TESTSUPPORT_H_
 
@@ -35,6 +35,24 @@ void WriteFileText(const std::filesystem::path& path, const std::string& text);
 int RunCommand(const std::string& command);
 // Quotes a path or argument for the shell.
 std::string ShellQuote(const std::string& text);
+
+// What a program run by RunProgram did: its exit status and all it wrote to standard output
+// and standard error. The status is -1 when the program could not be started (`err` says why)
+// or, on Linux, was ended by a signal; on Windows a program ended by an exception has the
+// exception's code as its status.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Starts `program` directly, without a shell, with `arguments` (UTF-8) as its argv[1...], in
+// `working_dir` (the test's own working directory when empty), with an empty standard input,
+// and waits for it to end. On Windows a program named by a host path ("/...", as the build
+// names its targets) is started by the Windows name of that file.
+ProgramRun RunProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      const std::filesystem::path& working_dir = {});
 
 // Deterministic pseudo-random bytes: mixed text and binary when `compressible`.
 std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible = true);

@@ -1,12 +1,15 @@
-// Helpers shared by the tests: the POSIX side (temporary folders, commands, captured output,
-// privilege dropping).
+// Helpers shared by the tests: the POSIX side (temporary folders, commands, programs, captured
+// output, privilege dropping).
 #include <fcntl.h>
 #include <grp.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "support/TestSupport.h"
@@ -51,6 +54,75 @@ std::string ShellQuote(const std::string& text) {
     }
   }
   return quoted + "'";
+}
+
+namespace {
+
+// The file actions of one posix_spawn, destroyed with it.
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      const std::filesystem::path& working_dir) {
+  // The output goes to files, which never fill up and stop the child the way a pipe would.
+  TempDir work;
+  const std::string out = (work / "stdout").string();
+  const std::string err = (work / "stderr").string();
+  SpawnActions actions;
+  const int create = O_WRONLY | O_CREAT | O_TRUNC;
+  int failed =
+      posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) |
+      posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, out.c_str(), create, 0600) |
+      posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, err.c_str(), create, 0600);
+  if (!working_dir.empty())
+    failed |= posix_spawn_file_actions_addchdir_np(actions.get(), working_dir.c_str());
+  ProgramRun run;
+  if (failed != 0) {
+    run.err = "cannot prepare the start of " + program.string();
+    return run;
+  }
+  std::vector<std::string> argv_text = {program.string()};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argv_text)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  std::fflush(nullptr);
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+  if (error != 0) {
+    run.err = "cannot start " + program.string() + ": " + std::strerror(error);
+    return run;
+  }
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited == child && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = FileText(work / "stdout");
+  run.err = FileText(work / "stderr");
+  return run;
 }
 
 std::string CaptureStdout(const std::function<void()>& body) {

@@ -1,5 +1,5 @@
 // Helpers shared by the tests: the Windows side, for the suite that runs under Wine (temporary
-// folders, the host's tools, captured output).
+// folders, the host's tools, Windows programs, captured output).
 //
 // The archive-making tools (xz, gzip, zip, python3) are the host's Unix programs, which Wine
 // starts from CreateProcessW; the paths in their commands are translated with Wine's own
@@ -64,6 +64,101 @@ bool IsWindowsPath(const std::string& text) {
   const bool drive = text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
                      text[1] == ':' && (text[2] == '\\' || text[2] == '/');
   return drive || text.rfind("\\\\", 0) == 0;
+}
+
+// A handle closed when it goes out of scope.
+class UniqueHandle {
+ public:
+  explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~UniqueHandle() {
+    if (valid())
+      CloseHandle(handle_);
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// UTF-8 to the system's UTF-16.
+std::wstring Wide(const std::string& utf8) {
+  const std::basic_string<WCHAR> wide = Utf16(utf8);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+// One argument of a command line, quoted so that the C runtime's parsing (and
+// CommandLineToArgvW's) gives it back as it is: inside quotes, backslashes are literal except
+// before a quote, where each one is doubled and the quote itself escaped.
+std::wstring QuoteArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+    return argument;
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  // The closing quote must not be escaped by the argument's own final backslashes.
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// A file that a child process inherits as one of its standard handles.
+UniqueHandle InheritableFile(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{};
+  inherit.nLength = sizeof(inherit);
+  inherit.bInheritHandle = TRUE;
+  return UniqueHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs the command `line` of `program` with its standard output and error sent to files in
+// `work`, and sets run->status when it ended; false, with run->err saying why, when it could not
+// be started. Every handle is closed when it returns.
+bool StartAndWait(const std::filesystem::path& program, std::wstring& line,
+                  const std::filesystem::path& working_dir, const TempDir& work, ProgramRun* run) {
+  const UniqueHandle in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  const UniqueHandle out = InheritableFile(work / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
+  const UniqueHandle err = InheritableFile(work / "stderr", GENERIC_WRITE, CREATE_ALWAYS);
+  if (!in.valid() || !out.valid() || !err.valid()) {
+    run->err = "cannot make the standard files of " + program.string();
+    return false;
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.get();
+  startup.hStdOutput = out.get();
+  startup.hStdError = err.get();
+  PROCESS_INFORMATION process{};
+  std::fflush(nullptr);
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, working_dir.empty() ? nullptr : working_dir.c_str(), &startup,
+                      &process)) {
+    run->err = "cannot start " + program.string() + ": error " + std::to_string(GetLastError());
+    return false;
+  }
+  const UniqueHandle thread(process.hThread);
+  const UniqueHandle child(process.hProcess);
+  DWORD code = 0;
+  if (WaitForSingleObject(child.get(), INFINITE) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(child.get(), &code)) {
+    run->status = static_cast<int>(code);
+  }
+  return true;
 }
 
 std::string PosixQuote(const std::string& text) {
@@ -149,6 +244,27 @@ int RunCommand(const std::string& command) {
     Sleep(5);
   }
   return -1;
+}
+
+ProgramRun RunProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      const std::filesystem::path& working_dir) {
+  const std::string program_text = program.string();
+  const std::filesystem::path name =
+      !program_text.empty() && program_text[0] == '/' ? DosName(program_text) : program;
+  // argv[0] is read up to the next quote, without escapes: a file name has no quote in it.
+  std::wstring line = L"\"" + name.wstring() + L"\"";
+  for (const std::string& argument : arguments)
+    line += L" " + QuoteArgument(Wide(argument));
+
+  ProgramRun run;
+  // The output goes to files, which never fill up and stop the child the way a pipe would.
+  TempDir work;
+  if (!StartAndWait(name, line, working_dir, work, &run))
+    return run;
+  run.out = FileText(work / "stdout");
+  run.err = FileText(work / "stderr");
+  return run;
 }
 
 std::string ShellQuote(const std::string& text) {

@@ -11,29 +11,17 @@
 namespace {
 
 using testsupport::MakeTestData;
+using testsupport::ProgramRun;
 using testsupport::ReadFileBytes;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs orv7z with `arguments` (already quoted for the shell), its output kept in `dir`.
-ToolRun RunTool(const TempDir& dir, const std::string& arguments) {
-  ToolRun run;
-  run.status = RunCommand(ShellQuote(ORV7Z_PATH) + " " + arguments + " > " +
-                          ShellQuote((dir / "stdout").string()) + " 2> " +
-                          ShellQuote((dir / "stderr").string()));
-  const std::vector<uint8_t> out = ReadFileBytes(dir / "stdout");
-  const std::vector<uint8_t> err = ReadFileBytes(dir / "stderr");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
+// Runs orv7z itself, without a shell. Its exit status is the value its main returns, on Linux
+// and through GetExitCodeProcess on Windows and Wine alike.
+ProgramRun RunTool(const std::vector<std::string>& arguments) {
+  return testsupport::RunProgram(ORV7Z_PATH, arguments);
 }
 
 std::string Q(const std::filesystem::path& path) {
@@ -41,8 +29,7 @@ std::string Q(const std::filesystem::path& path) {
 }
 
 TEST(Orv7zTest, HelpAndUsageErrors) {
-  TempDir dir;
-  const ToolRun help = RunTool(dir, "--help");
+  const ProgramRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: orv7z"), std::string::npos);
   EXPECT_NE(help.out.find("orv7z memory xz|gzip ARCHIVE [OUTPUT|-]"), std::string::npos);
@@ -50,45 +37,78 @@ TEST(Orv7zTest, HelpAndUsageErrors) {
   EXPECT_NE(help.out.find("Exit status: 0 success; 1"), std::string::npos);
   EXPECT_EQ(help.err, "");
 
-  const ToolRun version = RunTool(dir, "--version");
+  // Standard output is binary on Windows too: the line ends are the same on every system.
+  const ProgramRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orv7z " ORV7Z_VERSION "\n");
   EXPECT_EQ(version.err, "");
 
-  const char* bad[] = {"",
-                       "frobnicate",
-                       "memory",
-                       "memory xz",
-                       "memory zip a b",
-                       "memory lzma a b",
-                       "memory xz a b c"};
-  for (const char* arguments : bad) {
-    const ToolRun run = RunTool(dir, arguments);
-    EXPECT_EQ(run.status, 2) << arguments;
-    EXPECT_EQ(run.out, "") << arguments;
-    EXPECT_NE(run.err.find("orv7z"), std::string::npos) << arguments;
+  const std::vector<std::vector<std::string>> bad = {{},
+                                                     {"frobnicate"},
+                                                     {"memory"},
+                                                     {"memory", "xz"},
+                                                     {"memory", "zip", "a", "b"},
+                                                     {"memory", "lzma", "a", "b"},
+                                                     {"memory", "xz", "a", "b", "c"}};
+  for (const std::vector<std::string>& arguments : bad) {
+    const ProgramRun run = RunTool(arguments);
+    const std::string line = testing::PrintToString(arguments);
+    EXPECT_EQ(run.status, 2) << line;
+    EXPECT_EQ(run.out, "") << line;
+    EXPECT_NE(run.err.find("orv7z"), std::string::npos) << line;
   }
 }
 
-TEST(Orv7zTest, MissingOrUnreadableInputIsAnInputError) {
+// Each argument reaches orv7z as one, byte for byte (it names an unknown command back): on
+// Windows the runner quotes them by the C runtime's rules, which the child parses back.
+TEST(Orv7zTest, ArgumentsArriveAsWritten) {
+  const std::string arguments[] = {"",
+                                   "two words",
+                                   "tab\there",
+                                   "a\"quote",
+                                   "\"",
+                                   "back\\slash",
+                                   "back\\\\\"quote",
+                                   "trailing\\",
+                                   "trailing space \\\\",
+                                   "\\\\server\\share\\",
+                                   "'single' $HOME *"};
+  for (const std::string& argument : arguments) {
+    const ProgramRun run = RunTool({argument, "second"});
+    EXPECT_EQ(run.status, 2) << argument;
+    EXPECT_NE(run.err.find("orv7z: unknown command '" + argument + "'"), std::string::npos)
+        << argument << " -> " << run.err;
+  }
+}
+
+TEST(Orv7zTest, MissingInputOrAFolderIsAnInputError) {
   TempDir dir;
-  const ToolRun missing = RunTool(dir, "memory xz " + Q(dir / "missing.xz") + " " + Q(dir / "o"));
+  const ProgramRun missing =
+      RunTool({"memory", "xz", (dir / "missing.xz").string(), (dir / "o").string()});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+  // The C runtime's text, which Windows and Wine word as Linux does.
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "o"));
 
-  const ToolRun folder = RunTool(dir, "memory xz " + Q(dir.path()) + " -");
+  // Windows refuses to open a folder as a file (EACCES); orv7z names the reason alike.
+  const ProgramRun folder = RunTool({"memory", "xz", dir.path().string(), "-"});
   EXPECT_EQ(folder.status, 2);
   EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+  EXPECT_EQ(folder.out, "");
+}
 
+// Left out on Windows, which has no unprivileged child to make the refusal.
+TEST(Orv7zTest, UnreadableInputIsAnInputError) {
+  TempDir dir;
   // Root reads anything, so the refusal is made by an unprivileged child.
   WriteFileBytes(dir / "secret.xz", {1, 2, 3});
-  ASSERT_EQ(chmod((dir / "secret.xz").c_str(), 0), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir / "secret.xz").string().c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().string().c_str(), 0777), 0);
   const int status = testsupport::RunUnprivileged([&] {
-    return RunCommand(ShellQuote(ORV7Z_PATH) + " memory xz " + Q(dir / "secret.xz") + " - 2> " +
-                      Q(dir / "denied"));
+    const ProgramRun run = RunTool({"memory", "xz", (dir / "secret.xz").string(), "-"});
+    testsupport::WriteFileText(dir / "denied", run.err);
+    return run.status;
   });
   ASSERT_NE(status, 125) << "could not drop privileges";
   EXPECT_EQ(status, 2);
@@ -98,23 +118,29 @@ TEST(Orv7zTest, MissingOrUnreadableInputIsAnInputError) {
 
 TEST(Orv7zTest, MemoryModeWritesTheDataToAFileOrStandardOutput) {
   TempDir dir;
+  // Line ends among the bytes: a text-mode standard output on Windows would change them.
   const std::vector<uint8_t> data = MakeTestData(300000, 21);
   WriteFileBytes(dir / "data", data);
   ASSERT_EQ(RunCommand("xz -c < " + Q(dir / "data") + " > " + Q(dir / "data.xz")), 0);
   ASSERT_EQ(RunCommand("gzip -c < " + Q(dir / "data") + " > " + Q(dir / "data.gz")), 0);
-  for (const char* archive : {"xz data.xz", "gzip data.gz"}) {
-    const std::string format(archive, std::string(archive).find(' '));
-    const std::string file = std::string(archive).substr(format.size() + 1);
-    const ToolRun to_file =
-        RunTool(dir, "memory " + format + " " + Q(dir / file) + " " + Q(dir / "out"));
-    EXPECT_EQ(to_file.status, 0) << archive << to_file.err;
+  const struct {
+    const char* format;
+    const char* file;
+  } archives[] = {{"xz", "data.xz"}, {"gzip", "data.gz"}};
+  for (const auto& archive : archives) {
+    SCOPED_TRACE(archive.format);
+    const std::string path = (dir / archive.file).string();
+    const ProgramRun to_file = RunTool({"memory", archive.format, path, (dir / "out").string()});
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_EQ(to_file.out, "");
-    EXPECT_TRUE(ReadFileBytes(dir / "out") == data) << archive;
+    EXPECT_TRUE(ReadFileBytes(dir / "out") == data);
 
-    for (const char* dash : {" -", ""}) {
-      const ToolRun to_stdout = RunTool(dir, "memory " + format + " " + Q(dir / file) + dash);
-      EXPECT_EQ(to_stdout.status, 0) << archive;
-      EXPECT_TRUE(to_stdout.out == std::string(data.begin(), data.end())) << archive;
+    for (const std::vector<std::string>& dash : {std::vector<std::string>{"-"}, {}}) {
+      std::vector<std::string> arguments = {"memory", archive.format, path};
+      arguments.insert(arguments.end(), dash.begin(), dash.end());
+      const ProgramRun to_stdout = RunTool(arguments);
+      EXPECT_EQ(to_stdout.status, 0);
+      EXPECT_TRUE(to_stdout.out == std::string(data.begin(), data.end()));
       EXPECT_EQ(to_stdout.err, "");
     }
   }
@@ -123,7 +149,8 @@ TEST(Orv7zTest, MemoryModeWritesTheDataToAFileOrStandardOutput) {
 TEST(Orv7zTest, AFailedRunExitsWithOne) {
   TempDir dir;
   WriteFileBytes(dir / "not.xz", MakeTestData(100, 3));
-  const ToolRun run = RunTool(dir, "memory xz " + Q(dir / "not.xz") + " " + Q(dir / "out"));
+  const ProgramRun run =
+      RunTool({"memory", "xz", (dir / "not.xz").string(), (dir / "out").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Error: Can not open file as archive\n");
   EXPECT_NE(run.err.find("failed"), std::string::npos);

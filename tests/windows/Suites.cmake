@@ -1,11 +1,10 @@
 # The test folders that the Windows build runs under Wine, and the cases it leaves out of them
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
-# Left out whole: platform (it tests the Linux stand-in for Win32 itself); and, until its checks
-# are written for both systems, tools, whose tests run orv7z as a Linux process. tests/windows
-# covers the Windows side of it: the tool under Wine.
+# Left out whole: platform (it tests the Linux stand-in for Win32 itself), and install (the
+# Linux package: its consumers are built and run by the Linux suite).
 set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams
-    fuzzreplay hostile)
+    tools fuzzreplay hostile)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
@@ -62,8 +61,7 @@ set(orv_windows_filter_orv_streams_test
 set(orv_windows_filter_module_zip_handler_tests
     "-ZipHandlerTest.SymbolicLinkIsReportedAsAFileWithTheLinkText")
 
-# orv7z as a separate process started by the host's shell: a Windows program is not one it
-# can start (tests/windows runs orv7z.exe under Wine instead).
-set(orv_windows_filter_orv7z_file_modes_test "-Orv7zFileModesTest.*")
+# orv7z refused a file: the refusal needs an unprivileged child.
+set(orv_windows_filter_orv_tools_test "-Orv7zTest.UnreadableInputIsAnInputError")
 # Paths printed in the console's code page as the process's locale: Linux's mapping again.
 set(orv_windows_filter_fileruns_fake_test "-FakeHandlerRunTest.PathsArePrintedInTheConsoleCodePage")

@@ -22,11 +22,14 @@ std::string Reason(const std::string& what, const std::string& path, int error_n
 bool ReadWholeFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>* bytes,
                    std::string* error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  struct stat status {};
   if (!file) {
-    *error = Reason("read", path, errno);
+    // Windows refuses to open a folder as a file (EACCES): name the reason as Linux does.
+    const int error_number = errno;
+    const bool folder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    *error = Reason("read", path, folder ? EISDIR : error_number);
     return false;
   }
-  struct stat status {};
   if (fstat(fileno(file.get()), &status) != 0) {
     *error = Reason("read", path, errno);
     return false;

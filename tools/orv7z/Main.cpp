@@ -3,9 +3,19 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "orv7z/Commands.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Decompressed data goes to standard output byte for byte: the C runtime's text mode would
+  // turn every "\n" into "\r\n" (and the library's messages on it keep their "\n" alike).
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
     std::fputs(orv7z::UsageText().c_str(), stderr);
