@@ -52,16 +52,17 @@ struct Archive {
   int type;  // 1 xz, 2 zip, 3 gzip
 };
 
+// The archives are made in SetUp, not once per suite: a failure there fails the case, where a
+// failed suite set-up would be reported as skipped.
 class DamagedArchivesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    made_ = new TempDir;
-    const fs::path src = made_->path() / "src";
+  void SetUp() override {
+    const fs::path src = made_.path() / "src";
     fs::create_directories(src / "docs" / "deep");
     testsupport::WriteFileBytes(src / "data.bin", testsupport::MakeTestData(20000, 1));
     testsupport::WriteFileText(src / "docs" / "readme.txt", std::string(3000, 'r'));
     testsupport::WriteFileText(src / "docs" / "deep" / "note.txt", "note\n");
-    const std::string q = testsupport::ShellQuote(made_->path().string());
+    const std::string q = testsupport::ShellQuote(made_.path().string());
     const std::string commands =
         "cd " + q +
         " && xz -k -c src/data.bin > a.xz && xz -c --check=sha256 src/data.bin > b.xz"
@@ -70,13 +71,8 @@ class DamagedArchivesTest : public ::testing::Test {
         " && zip -q -P pw ../crypt.zip docs/readme.txt)";
     ASSERT_EQ(testsupport::RunCommand(commands), 0);
   }
-  static void TearDownTestSuite() {
-    delete made_;
-    made_ = nullptr;
-  }
-  static TempDir* made_;
+  TempDir made_;
 };
-TempDir* DamagedArchivesTest::made_ = nullptr;
 
 TEST_F(DamagedArchivesTest, DamageNeverEscapesOrCrashes) {
   const Archive archives[] = {{"a.xz", 1},  {"b.xz", 1},       {"a.gz", 3},
@@ -85,7 +81,7 @@ TEST_F(DamagedArchivesTest, DamageNeverEscapesOrCrashes) {
   const fs::path cwd_before = fs::current_path();
   const int descriptors_before = hostile::OpenDescriptorCount();
   for (const Archive& archive : archives) {
-    const std::vector<uint8_t> original = testsupport::ReadFileBytes(made_->path() / archive.name);
+    const std::vector<uint8_t> original = testsupport::ReadFileBytes(made_.path() / archive.name);
     for (int round = 0; round < kRounds; ++round) {
       SCOPED_TRACE(archive.name + " round " + std::to_string(round));
       TempDir work;

@@ -29,27 +29,25 @@ const Claim kClaims[] = {
     {"xz-index-claims-2^63-1-records.xz", 1, true},
 };
 
+// The files are made in SetUp, not once per suite: a failure there fails the case, where a
+// failed suite set-up would be reported as skipped.
 class ResourceBoundsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    crafted_ = new TempDir;
-    const std::string script = (fs::path(__FILE__).parent_path() / "make_hostile.py").string();
+  void SetUp() override {
+    // By its generic name: the script runs under the host's python3, also from a Windows build.
+    const std::string script =
+        (fs::path(__FILE__).parent_path() / "make_hostile.py").generic_string();
     ASSERT_EQ(testsupport::RunCommand("python3 " + testsupport::ShellQuote(script) + " " +
-                                      testsupport::ShellQuote(crafted_->path().string())),
+                                      testsupport::ShellQuote(crafted_.path().string())),
               0);
   }
-  static void TearDownTestSuite() {
-    delete crafted_;
-    crafted_ = nullptr;
-  }
-  static TempDir* crafted_;
+  TempDir crafted_;
 };
-TempDir* ResourceBoundsTest::crafted_ = nullptr;
 
 TEST_F(ResourceBoundsTest, ClaimsAreNeverTrustedForMemory) {
   for (const Claim& claim : kClaims) {
     SCOPED_TRACE(claim.file);
-    const fs::path archive = crafted_->path() / claim.file;
+    const fs::path archive = crafted_.path() / claim.file;
     TempDir work;
     const fs::path out_folder = work / "out";
     uint64_t peak = 0;
