@@ -1,10 +1,9 @@
 # The test folders that the Windows build runs under Wine, and the cases it leaves out of them
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
-# Left out whole: platform (it tests the Linux stand-in for Win32 itself), and install (the
-# Linux package: its consumers are built and run by the Linux suite).
+# Left out whole: platform (it tests the Linux stand-in for Win32 itself).
 set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams
-    tools fuzzreplay hostile)
+    tools fuzzreplay hostile install)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.

@@ -19,8 +19,8 @@ std::string ReadAll(const char* path) {
 }
 
 // The test's paths are ASCII, so widening each byte gives their UTF-16 form.
-std::u16string Widen(const char* text) {
-  std::u16string wide;
+std::basic_string<WCHAR> Widen(const char* text) {
+  std::basic_string<WCHAR> wide;
   for (; *text != 0; ++text)
     wide.push_back(static_cast<unsigned char>(*text));
   return wide;
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "memory run: result %d, %u bytes%s\n", memory_result, out_size,
                same ? "" : " (not the expected bytes)");
 
-  const std::u16string gzip_path = Widen(argv[2]);
-  std::u16string output_path = Widen(argv[4]);
+  const std::basic_string<WCHAR> gzip_path = Widen(argv[2]);
+  std::basic_string<WCHAR> output_path = Widen(argv[4]);
   const int file_result = Orv7ZiplibIntf::UncompressUsing7ZToFile(
       gzip_path.c_str(), Orv7ZiplibIntf::CompressionTypeGzip, output_path.data());
   std::fprintf(stderr, "file run: result %d\n", file_result);
