@@ -85,6 +85,17 @@ int OpenDescriptorCount() {
   return testsupport::OpenHandleCount();
 }
 
+void ExpectNoFileOpenUnder(const fs::path& root) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (fs::is_regular_file(it->symlink_status())) {
+      EXPECT_FALSE(testsupport::IsFileOpen(it->path())) << "left open: " << it->path();
+    }
+  }
+  EXPECT_FALSE(error) << "cannot list " << root << ": " << error.message();
+}
+
 void RunTest::EnterDirectory(const fs::path& directory) {
   fs::current_path(directory);
   expected_directory_ = fs::current_path();
@@ -99,6 +110,7 @@ void RunTest::SetUp() {
 void RunTest::TearDown() {
   EXPECT_EQ(fs::current_path(), expected_directory_) << "the working directory changed";
   EXPECT_EQ(OpenDescriptorCount(), start_descriptors_) << "a file was left open";
+  ExpectNoFileOpenUnder(temp_.path());
   fs::current_path(start_directory_);
 }
 

@@ -40,11 +40,16 @@ void MakeZipWithPython(const fs::path& zip, const std::string& body);
 // Runs a shell command and fails the test when it does not exit with 0.
 void RunShell(const std::string& command);
 
-// The number of open file descriptors of this process.
+// The number of open file descriptors of this process (always 0 under Wine).
 int OpenDescriptorCount();
 
+// Fails the test for each file under `root` (the archives and what the runs wrote) that this
+// process still holds open: the check that tells under Wine as well.
+void ExpectNoFileOpenUnder(const fs::path& root);
+
 // A test in a fresh temporary folder that checks, after the test, that the working directory
-// (as the test last entered it) and the number of open files are as they were before it.
+// (as the test last entered it) and the number of open files are as they were before it, and
+// that no file in the temporary folder is held open.
 class RunTest : public testing::Test {
  protected:
   void SetUp() override;

@@ -202,13 +202,15 @@ TEST(FileHandleTest, OpeningAgainClosesTheFirstFile) {
   FileHandle file;
   ASSERT_TRUE(file.OpenForReading(WidePath(dir / "a").c_str()));
   ASSERT_TRUE(file.OpenForReading(WidePath(dir / "b").c_str()));
-  EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before + 1);
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "a"));
+  EXPECT_TRUE(testsupport::IsFileOpen(dir / "b"));
   uint64_t size = 0;
   ASSERT_TRUE(file.QueryFileSize(&size));
   EXPECT_EQ(size, 2u);
   EXPECT_TRUE(file.CloseFile());
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(file.CloseFile());
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "b"));
   EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before);
 }
 
@@ -247,10 +249,11 @@ TEST(FileHandleTest, DestructorClosesAndKeepsTheLastError) {
   {
     FileHandle file;
     ASSERT_TRUE(file.OpenForReading(WidePath(dir / "f").c_str()));
-    EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before + 1);
+    EXPECT_TRUE(testsupport::IsFileOpen(dir / "f"));
     SetLastError(ERROR_DISK_FULL);
   }
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "f"));
   EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before);
 }
 

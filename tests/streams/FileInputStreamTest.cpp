@@ -226,8 +226,9 @@ TEST(FileInputStreamTest, LastReleaseClosesTheFile) {
   const size_t open_before = streamtest::OpenDescriptorCount();
   {
     auto stream = OpenStream(dir / "in");
-    EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before + 1);
+    EXPECT_TRUE(testsupport::IsFileOpen(dir / "in"));
   }
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "in"));
   EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before);
 }
 

@@ -147,6 +147,7 @@ TEST(FileOutputStreamTest, CloseOutputTwiceSucceeds) {
   auto stream = CreateStream(dir / "out");
   ASSERT_EQ(stream->Write("abc", 3, nullptr), S_OK);
   EXPECT_EQ(stream->CloseOutput(), S_OK);
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "out"));
   EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before);
   EXPECT_EQ(stream->CloseOutput(), S_OK);
   EXPECT_FALSE(stream->File().IsOpen());
@@ -170,8 +171,9 @@ TEST(FileOutputStreamTest, LastReleaseClosesAnOpenFile) {
   {
     auto stream = CreateStream(dir / "out");
     ASSERT_EQ(stream->Write("abcd", 4, nullptr), S_OK);
-    EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before + 1);
+    EXPECT_TRUE(testsupport::IsFileOpen(dir / "out"));
   }
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "out"));
   EXPECT_EQ(streamtest::OpenDescriptorCount(), open_before);
   EXPECT_EQ(testsupport::ReadFileBytes(dir / "out").size(), 4u);
 }

@@ -38,7 +38,8 @@ inline FILETIME FileTimeFromUnits(uint64_t units) {
   return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
 }
 
-// The number of files and handles the process has open (to see that a file was closed).
+// The number of files and handles the process has open: equal before and after, nothing else
+// was left open (always 0 under Wine, where testsupport::IsFileOpen checks the file itself).
 inline size_t OpenDescriptorCount() {
   return static_cast<size_t>(testsupport::OpenHandleCount());
 }

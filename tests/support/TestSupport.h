@@ -77,7 +77,15 @@ unsigned UnprivilegedUid();
 bool RunsAsRoot();
 
 // How many files and other system handles the process holds open (to catch one left open).
+// Under Wine it is always 0: there, only IsFileOpen tells.
 int OpenHandleCount();
+
+// Whether this process holds the file at `path` open. Linux: one of its descriptors refers to
+// the file (same device and inode). Windows: the file cannot be opened without sharing, which
+// needs a handle with data access (read, write or delete) elsewhere. REQUIRES: no other process
+// holds the file open (true of a test's own temporary files). Throws when the file cannot be
+// examined (e.g. it does not exist), so that a wrong path never reads as closed.
+bool IsFileOpen(const std::filesystem::path& path);
 
 // The folder of fixtures committed beside the tests.
 std::filesystem::path FixturesDir();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +193,25 @@ int OpenHandleCount() {
     ++count;
   }
   return count;
+}
+
+bool IsFileOpen(const std::filesystem::path& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0)
+    throw std::runtime_error("cannot examine " + path.string());
+  // Each descriptor's link leads to what it has open, even when renamed or deleted since; the
+  // listing's own descriptor, or one closed meanwhile, matches nothing.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    struct stat target;
+    if (stat(entry.path().c_str(), &target) == 0 && target.st_dev == file.st_dev &&
+        target.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  if (error)
+    throw std::runtime_error("cannot list /proc/self/fd");
+  return false;
 }
 
 std::filesystem::path FixturesDir() {

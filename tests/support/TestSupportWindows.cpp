@@ -314,11 +314,28 @@ int RunUnprivileged(const std::function<int()>&) {
 
 int OpenHandleCount() {
   // Wine's GetProcessHandleCount always reports 0, so under Wine the tests that compare counts
-  // see no difference; on Windows they see every handle the process holds.
+  // see no difference (IsFileOpen checks a file itself there); on Windows they see every handle
+  // the process holds.
   DWORD count = 0;
   if (!GetProcessHandleCount(GetCurrentProcess(), &count))
     return -1;
   return static_cast<int>(count);
+}
+
+bool IsFileOpen(const std::filesystem::path& path) {
+  // Without sharing, the open fails while any handle with data access is held on the file.
+  // Wine's server enforces share modes between handles as Windows does, also within a process.
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, /*dwShareMode=*/0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION)
+    return true;
+  throw std::runtime_error("cannot examine " + path.string() + " (error " + std::to_string(error) +
+                           ")");
 }
 
 std::filesystem::path FixturesDir() {

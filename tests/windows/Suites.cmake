@@ -50,10 +50,8 @@ set(orv_windows_filter_fs_change_tests
 # link), where Windows sets FILE_ATTRIBUTE_ARCHIVE on every new file and counts its links
 # (tests/windows checks the stream's properties against the system's); and a refusal made by an
 # unprivileged child.
-# Also the checks that a handle is open while a stream holds it: Wine's GetProcessHandleCount
-# always reports 0 (the checks that nothing is left open pass there without telling).
 set(orv_windows_filter_orv_streams_test
-    "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused:FileOutputStreamTest.LastReleaseClosesAnOpenFile:FileInputStreamTest.LastReleaseClosesTheFile:FileHandleTest.OpeningAgainClosesTheFirstFile:FileHandleTest.DestructorClosesAndKeepsTheLastError")
+    "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused")
 
 # The zip handler's tests: a symbolic link made on disk for Info-ZIP to store. The case that
 # compares entries with lstat's Unix modes of their source tree is built on Linux only.
