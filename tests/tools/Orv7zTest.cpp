@@ -28,6 +28,12 @@ std::string Q(const std::filesystem::path& path) {
   return ShellQuote(path.string());
 }
 
+// A path as orv7z takes it on its command line: UTF-8, on every system.
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
 TEST(Orv7zTest, HelpAndUsageErrors) {
   const ProgramRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -144,6 +150,48 @@ TEST(Orv7zTest, MemoryModeWritesTheDataToAFileOrStandardOutput) {
       EXPECT_EQ(to_stdout.err, "");
     }
   }
+}
+
+// Names beyond any one code page (accents, CJK, a character beyond 16 bits) reach orv7z whole and
+// name the files it reads and writes, in the memory mode and in a file mode.
+TEST(Orv7zTest, NamesBeyondAsciiNameTheFiles) {
+  TempDir dir;
+  const std::vector<uint8_t> data = MakeTestData(20000, 5);
+  WriteFileBytes(dir / "data", data);
+  ASSERT_EQ(RunCommand("xz -c < " + Q(dir / "data") + " > " + Q(dir / "data.xz")), 0);
+  // The host's shell is given ASCII names only; the archive takes its own name here.
+  const std::filesystem::path archive = dir.path() / std::filesystem::path(u8"dé-中-😀.xz");
+  std::filesystem::rename(dir / "data.xz", archive);
+  const struct {
+    std::vector<std::string> mode;
+    const char8_t* output;
+  } cases[] = {{{"memory", "xz"}, u8"sortie-é.txt"}, {{"file", "xz"}, u8"出力-😀.bin"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode[0]);
+    const std::filesystem::path output = dir.path() / std::filesystem::path(c.output);
+    std::vector<std::string> arguments = c.mode;
+    arguments.push_back(Utf8(archive));
+    arguments.push_back(Utf8(output));
+    const ProgramRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::exists(output) && ReadFileBytes(output) == data);
+  }
+}
+
+// The input's size is read in 64 bits: an input of 4 GiB and one byte (sparse, so made at once) is
+// refused before any of it is read, where a 32-bit size would have wrapped to one byte.
+TEST(Orv7zTest, MemoryModeRefusesAnInputBeyondItsLimit) {
+  TempDir dir;
+  const std::filesystem::path big = dir / "big.xz";
+  ASSERT_EQ(RunCommand("truncate -s 4294967297 " + Q(big)), 0);
+  const ProgramRun run = RunTool({"memory", "xz", big.string(), (dir / "out").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("orv7z: cannot read '" + big.string() + "': larger than 4294967295 bytes"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
 TEST(Orv7zTest, AFailedRunExitsWithOne) {

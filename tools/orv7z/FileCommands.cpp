@@ -4,44 +4,10 @@
 
 #include "Orv7ZipIntf.h"
 #include "orv7z/Commands.h"
+#include "orv7z/Utf16Text.h"
 
 namespace orv7z {
 namespace {
-
-// The UTF-16 form of a UTF-8 argument; a byte that starts no valid sequence is taken as the
-// character of the same value.
-std::basic_string<WCHAR> WidePath(const std::string& utf8) {
-  std::basic_string<WCHAR> wide;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    bool valid = length != 0 && i + length <= utf8.size();
-    char32_t code_point = length == 1 ? lead : (lead & (0x7F >> length));
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      wide.push_back(static_cast<WCHAR>(lead));
-      ++i;
-      continue;
-    }
-    if (code_point >= 0x10000) {
-      code_point -= 0x10000;
-      wide.push_back(static_cast<WCHAR>(0xD800 + (code_point >> 10)));
-      wide.push_back(static_cast<WCHAR>(0xDC00 + (code_point & 0x3FF)));
-    } else {
-      wide.push_back(static_cast<WCHAR>(code_point));
-    }
-    i += length;
-  }
-  return wide;
-}
 
 // The exit status of a run, after ending the library's messages with a line.
 int Finish(int result, const std::string& archive_path) {
