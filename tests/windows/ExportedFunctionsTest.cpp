@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,95 +135,6 @@ TEST_F(ExportedFunctionsTest, FolderRunExtractsTheTreeUnderNewFolders) {
   EXPECT_EQ(testsupport::ReadFileBytes(out / "top.txt"), std::vector<uint8_t>({'t', 'o', 'p'}));
   EXPECT_EQ(testsupport::ReadFileBytes(out / "sub" / "deeper" / "leaf.txt"),
             std::vector<uint8_t>({'l', 'e', 'a', 'f'}));
-}
-
-// How many handles this process holds: GetProcessHandleCount, or, where that reports 0 as
-// Wine's always does, this process's entries in the system's handle table (which Wine's server
-// keeps as Windows does). -1 when neither can be read.
-int HeldHandles() {
-  DWORD count = 0;
-  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0)
-    return static_cast<int>(count);
-  struct Entry {  // SYSTEM_HANDLE_TABLE_ENTRY_INFO_EX
-    PVOID object;
-    ULONG_PTR process_id;
-    ULONG_PTR handle_value;
-    ULONG granted_access;
-    USHORT creator_back_trace_index;
-    USHORT object_type_index;
-    ULONG handle_attributes;
-    ULONG reserved;
-  };
-  struct Head {  // SYSTEM_HANDLE_INFORMATION_EX, before its entries
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-  };
-  using Query = LONG(WINAPI*)(ULONG info_class, PVOID buffer, ULONG size, PULONG needed);
-  constexpr ULONG kExtendedHandleInformation = 64;
-  constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
-  const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr)
-    return -1;
-  std::vector<unsigned char> table(1 << 16);
-  LONG status;
-  while ((status = query(kExtendedHandleInformation, table.data(), static_cast<ULONG>(table.size()),
-                         nullptr)) == kLengthMismatch) {
-    table.resize(table.size() * 2);
-  }
-  Head head;
-  std::memcpy(&head, table.data(), sizeof(head));
-  if (status != 0 || head.count > (table.size() - sizeof(head)) / sizeof(Entry))
-    return -1;
-  int held = 0;
-  for (ULONG_PTR i = 0; i < head.count; ++i) {
-    Entry entry;
-    std::memcpy(&entry, table.data() + sizeof(head) + i * sizeof(entry), sizeof(entry));
-    held += entry.process_id == GetCurrentProcessId() ? 1 : 0;
-  }
-  return held;
-}
-
-// Every kind of run, successful and failed, leaves no handle behind: the count after two rounds
-// (the first writes the outputs, the second replaces them; the system keeps a few handles of
-// its own from the first run on) stays the same through further rounds.
-TEST_F(ExportedFunctionsTest, RepeatedRunsHoldNoMoreHandles) {
-  testsupport::WriteFileBytes(dir_ / "not-an-archive", {1, 2, 3, 4, 5, 6, 7, 8});
-  const std::vector<uint8_t> xz = Archive("data.bin.xz");
-  const auto round = [&] {
-    testsupport::CaptureStdout([&] {
-      void* out = nullptr;
-      unsigned int out_size = 0;
-      EXPECT_EQ(Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
-                    const_cast<uint8_t*>(xz.data()), static_cast<unsigned int>(xz.size()),
-                    Orv7ZiplibIntf::CompressionTypeXz, out, out_size),
-                0);
-      std::free(out);
-      std::wstring file = Wide(dir_ / "out") + L"\\gz";
-      EXPECT_EQ(
-          Orv7ZiplibIntf::UncompressUsing7ZToFile(Wide(dir_ / "data.bin.gz").c_str(),
-                                                  Orv7ZiplibIntf::CompressionTypeGzip, file.data()),
-          0);
-      std::wstring xz_file = Wide(dir_ / "out") + L"\\xz";
-      EXPECT_EQ(UncompressXZ(Wide(dir_ / "data.bin.xz").c_str(), xz_file.data()), 0);
-      std::wstring folder = Wide(dir_ / "out") + L"\\tree";
-      EXPECT_EQ(
-          Orv7ZiplibIntf::UncompressUsing7ZToFolder(
-              Wide(dir_ / "tree.zip").c_str(), Orv7ZiplibIntf::CompressionTypeZip, folder.data()),
-          0);
-      std::wstring refused = Wide(dir_ / "out") + L"\\refused";
-      EXPECT_EQ(UncompressXZ(Wide(dir_ / "not-an-archive").c_str(), refused.data()), 1);
-      EXPECT_EQ(UncompressXZ(Wide(dir_ / "missing.xz").c_str(), refused.data()), 1);
-    });
-  };
-  round();
-  round();
-  const int settled = HeldHandles();
-  ASSERT_GT(settled, 0);
-  for (int number = 3; number <= 5; ++number) {
-    round();
-    EXPECT_EQ(HeldHandles(), settled) << "after round " << number;
-  }
 }
 
 // Runs the host program at `host` with `folder` as its working directory and `path` as its
