@@ -36,10 +36,11 @@ set(orv_windows_filter_fileruns_test
 set(orv_windows_filter_filemode_test "-ReachesThroughLinkTest.*")
 set(orv_windows_filter_orv_entry_symbols_test "-ExportedSymbolsTest.*")
 set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnlyCreateObject")
-# File names with '*' or ':' (which only Linux allows), symbolic links, and the platform layer's
-# lack of stream functions (Windows has them; tests/windows looks streams up through them).
+# File names with '*' or ':' (which only Linux allows), symbolic links, \\tmp\<name> as a share
+# (refused to an unprivileged child), and the platform layer's lack of stream functions (Windows
+# has them; tests/windows looks streams up through them).
 set(orv_windows_filter_fs_lookup_tests
-    "-FindFileInfoTest.WildcardInAnEarlierComponentIsPartOfTheName:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
+    "-FindFileInfoTest.WildcardInAnEarlierComponentIsPartOfTheName:FindFileInfoTest.NetworkShareThatCannotBeListed:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
 
 # Symbolic links again; and names that only Linux's mapping makes ordinary folders: "C:" as a
 # relative name and \\tmp\<name> as a share (tests/windows makes chains under real roots).
