@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the release build and the sanitizer build,
-# both with warnings as errors, the Windows x64 build under Wine, then every fuzz target for a
-# minute on its corpus.
+# Sets everything up and runs the whole test suite: the format check, the release build and the
+# sanitizer build, both with warnings as errors, the Windows x64 build under Wine, then every fuzz
+# target for a minute on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,6 +15,8 @@ if [ "$(id -u)" -eq 0 ]; then
     dir=$(dirname "$dir")
   done
 fi
+echo "== format"
+scripts/check-format.sh
 for preset in release asan; do
   echo "== $preset: build"
   scripts/build.sh "$preset"

@@ -14,7 +14,8 @@ namespace orvmodule::gzip {
 // member's header that is damaged. Returns a failure only for errors of the host's stream or
 // callbacks.
 //
-// Memory: a 1 MiB input and a 4 MiB output buffer and one inflate state (about 100 KiB), whatever the input.
+// Memory: a 1 MiB input and a 4 MiB output buffer and one inflate state (about 100 KiB), whatever
+// the input.
 HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result);
 
 }  // namespace orvmodule::gzip

@@ -110,18 +110,15 @@ struct ISequentialInStream : public IUnknown {
 };
 
 struct IInStream : public ISequentialInStream {
-  virtual HRESULT STDMETHODCALLTYPE Seek(Int64 offset, UInt32 seekOrigin,
-                                         UInt64* newPosition) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) = 0;
 };
 
 struct ISequentialOutStream : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Write(const void* data, UInt32 size,
-                                          UInt32* processedSize) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Write(const void* data, UInt32 size, UInt32* processedSize) = 0;
 };
 
 struct IOutStream : public ISequentialOutStream {
-  virtual HRESULT STDMETHODCALLTYPE Seek(Int64 offset, UInt32 seekOrigin,
-                                         UInt64* newPosition) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetSize(UInt64 newSize) = 0;
 };
 
@@ -166,16 +163,14 @@ struct IInArchive : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32* numItems) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID propID,
                                                 PROPVARIANT* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 numItems,
-                                            Int32 testMode,
+  virtual HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 numItems, Int32 testMode,
                                             IArchiveExtractCallback* extractCallback) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetArchiveProperty(PROPID propID, PROPVARIANT* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetNumberOfProperties(UInt32* numProps) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetPropertyInfo(UInt32 index, BSTR* name, PROPID* propID,
                                                     VARTYPE* varType) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetNumberOfArchiveProperties(UInt32* numProps) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetArchivePropertyInfo(UInt32 index, BSTR* name,
-                                                           PROPID* propID,
+  virtual HRESULT STDMETHODCALLTYPE GetArchivePropertyInfo(UInt32 index, BSTR* name, PROPID* propID,
                                                            VARTYPE* varType) = 0;
 };
 

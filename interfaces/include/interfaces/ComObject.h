@@ -19,7 +19,8 @@ class ComObject : public Primary, public Others... {
 
   ULONG STDMETHODCALLTYPE AddRef() override { return ++ref_count_; }
   ULONG STDMETHODCALLTYPE Release() override {
-    if (--ref_count_ != 0) return ref_count_;
+    if (--ref_count_ != 0)
+      return ref_count_;
     delete this;
     return 0;
   }

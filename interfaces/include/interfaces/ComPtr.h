@@ -12,7 +12,8 @@ class ComPtr {
   ComPtr() = default;
   // Takes a new reference to `object` (may be null).
   explicit ComPtr(T* object) : ptr_(object) {
-    if (ptr_ != nullptr) ptr_->AddRef();
+    if (ptr_ != nullptr)
+      ptr_->AddRef();
   }
   ComPtr(const ComPtr& other) : ComPtr(other.ptr_) {}
   ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
@@ -32,7 +33,8 @@ class ComPtr {
 
   // Releases the held reference, if any.
   void Reset() {
-    if (T* old = std::exchange(ptr_, nullptr)) old->Release();
+    if (T* old = std::exchange(ptr_, nullptr))
+      old->Release();
   }
   // Adopts a reference that the caller already owns, releasing the held one.
   void Attach(T* object) {
@@ -50,7 +52,8 @@ class ComPtr {
   // Hands out a new reference through an out argument (*out may be null afterwards).
   void CopyTo(T** out) const {
     *out = ptr_;
-    if (ptr_ != nullptr) ptr_->AddRef();
+    if (ptr_ != nullptr)
+      ptr_->AddRef();
   }
   void Swap(ComPtr& other) noexcept { std::swap(ptr_, other.ptr_); }
 

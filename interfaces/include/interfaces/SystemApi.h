@@ -8,9 +8,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After <windows.h>, whose types they use.
+#include <io.h>
 #include <oleauto.h>
 #include <propidl.h>
-#include <io.h>
 #else
 #include <orvplatform/Win32Api.h>
 #endif

@@ -23,8 +23,8 @@
 //   FILE_ATTRIBUTE_NORMAL (0x80) for a file with no other bit. Other bits are accepted by
 //   SetFileAttributesW and not stored. Lookups never follow a final symbolic link.
 // - Directory search: "folder\*" (also "folder/*", "*" alone and "*.*") lists the folder, "."
-//   and ".." first; any other text is one literal name, and other wildcard characters in it are taken
-//   literally. The find data of a link carries IO_REPARSE_TAG_SYMLINK in dwReserved0; folders
+//   and ".." first; any other text is one literal name, and other wildcard characters in it are
+//   taken literally. The find data of a link carries IO_REPARSE_TAG_SYMLINK in dwReserved0; folders
 //   and links report size 0.
 // - Share modes are honoured among the opens that this process makes through CreateFileW
 //   (ERROR_SHARING_VIOLATION, also for DeleteFileW without FILE_SHARE_DELETE); Linux does not
@@ -144,9 +144,15 @@ typedef const GUID& REFGUID;
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
 
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool IsEqualIID(REFIID a, REFIID b) {
+  return IsEqualGUID(a, b);
+}
+inline bool operator==(REFGUID a, REFGUID b) {
+  return IsEqualGUID(a, b);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Results
@@ -420,8 +426,8 @@ ORV_PLATFORM_API HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWO
                                     LPSECURITY_ATTRIBUTES security_attributes,
                                     DWORD creation_disposition, DWORD flags_and_attributes,
                                     HANDLE template_file);
-ORV_PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read,
-                               LPDWORD bytes_read, LPOVERLAPPED overlapped);
+ORV_PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read,
+                               LPOVERLAPPED overlapped);
 ORV_PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
                                 LPDWORD bytes_written, LPOVERLAPPED overlapped);
 ORV_PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance_low, PLONG distance_high,
