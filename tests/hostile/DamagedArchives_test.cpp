@@ -79,7 +79,7 @@ TEST_F(DamagedArchivesTest, DamageNeverEscapesOrCrashes) {
                               {"a.zip", 2}, {"stored.zip", 2}, {"crypt.zip", 2}};
   std::mt19937 rng(20261222);
   const fs::path cwd_before = fs::current_path();
-  const int descriptors_before = hostile::OpenDescriptorCount();
+  const int descriptors_before = testsupport::OpenHandleCount();
   for (const Archive& archive : archives) {
     const std::vector<uint8_t> original = testsupport::ReadFileBytes(made_.path() / archive.name);
     for (int round = 0; round < kRounds; ++round) {
@@ -112,7 +112,7 @@ TEST_F(DamagedArchivesTest, DamageNeverEscapesOrCrashes) {
     }
   }
   EXPECT_EQ(fs::current_path(), cwd_before);
-  EXPECT_EQ(hostile::OpenDescriptorCount(), descriptors_before);
+  EXPECT_EQ(testsupport::OpenHandleCount(), descriptors_before);
 }
 
 }  // namespace

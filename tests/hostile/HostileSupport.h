@@ -20,9 +20,6 @@ int FolderRun(const std::filesystem::path& archive, const std::filesystem::path&
 // Every path under `root` (links not followed), relative to it.
 std::vector<std::string> ListTree(const std::filesystem::path& root);
 
-// The number of file descriptors (on Windows, handles) this process holds open.
-int OpenDescriptorCount();
-
 // Runs `body` where its peak memory can be measured, and returns its result (126 when it did
 // not end normally) with the peak resident memory in bytes: on Linux in a forked child, whose
 // peak is its own; on Windows in this process, whose peak so far bounds the body's from above.

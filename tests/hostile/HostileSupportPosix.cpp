@@ -1,5 +1,4 @@
-// The Linux side of the hostile-input tests' measurements: open descriptors from /proc, and a
-// forked child's peak resident memory.
+// The Linux side of the hostile-input tests' measurement: a forked child's peak resident memory.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,14 +8,6 @@
 #include "hostile/HostileSupport.h"
 
 namespace hostile {
-
-int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
 
 int RunMeasured(const std::function<int()>& body, uint64_t* peak_rss_bytes) {
   std::fflush(nullptr);

@@ -1,5 +1,5 @@
-// The Windows side of the hostile-input tests' measurements: the process's handle count, and
-// the peak working set of the process itself (Windows has no fork).
+// The Windows side of the hostile-input tests' measurement: the peak working set of the process
+// itself (Windows has no fork).
 #include <windows.h>
 // psapi.h needs the types of windows.h.
 #include <psapi.h>
@@ -7,15 +7,6 @@
 #include "hostile/HostileSupport.h"
 
 namespace hostile {
-
-int OpenDescriptorCount() {
-  // Wine's GetProcessHandleCount always reports 0: under Wine the comparison tells nothing, and
-  // the tests check that the files a run touched can be removed (an open handle refuses it).
-  DWORD count = 0;
-  if (!GetProcessHandleCount(GetCurrentProcess(), &count))
-    return -1;
-  return static_cast<int>(count);
-}
 
 int RunMeasured(const std::function<int()>& body, uint64_t* peak_rss_bytes) {
   // The body runs in this process, so the peak is this process's so far: at least the body's

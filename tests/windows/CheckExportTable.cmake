@@ -6,8 +6,6 @@
 #         -DDLL=Orv7ZipIntf.dll -DWORK_DIR=folder -P CheckExportTable.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
-# Microsoft's headers are not here; the public header needs nothing from <wchar.h> but wchar_t.
-file(WRITE ${WORK_DIR}/include/wchar.h "")
 file(WRITE ${WORK_DIR}/host.cpp [=[
 // What a host refers to: every function of the public header.
 #include "Orv7ZipIntf.h"
@@ -20,14 +18,8 @@ void* kUsed[] = {
 };
 ]=])
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
-                  ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${errors}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake)
+write_msvc_stand_in_headers(${WORK_DIR}/include)
 
 # The names a Microsoft-compiled host imports: clang's LLVM declarations of dllimport functions.
 run(${CLANGXX} --target=x86_64-pc-windows-msvc -std=c++20 -nostdinc -isystem ${WORK_DIR}/include

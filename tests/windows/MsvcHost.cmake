@@ -7,16 +7,9 @@
 #         "-DDLLS=a.dll;b.dll" -DSAMPLES=samples -DWORK_DIR=folder -P MsvcHost.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
-# Microsoft's headers are not here; the public header needs nothing from <wchar.h> but wchar_t.
-file(WRITE ${WORK_DIR}/include/wchar.h "")
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
-                  ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}${errors}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake)
+write_msvc_stand_in_headers(${WORK_DIR}/include)
 
 # Freestanding: no C runtime to link, so no calls that the compiler would add on its own.
 run(${CLANGXX} --target=x86_64-pc-windows-msvc -std=c++20 -O2 -Wall -Wextra -Werror
