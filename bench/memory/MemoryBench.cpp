@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "Orv7ZipIntf.h"
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "entry/MemoryInputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 namespace modulebench {
 

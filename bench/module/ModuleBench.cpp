@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComPtr.h"
 #include "module/BenchData.h"
 #include "module/BenchObjects.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/ComPtr.h"
+#include "common/ComPtr.h"
 #include "streams/FileHandle.h"
 #include "streams/FileInputStream.h"
 #include "streams/FileOutputStream.h"

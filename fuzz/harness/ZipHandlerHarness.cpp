@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "FuzzHarnesses.h"
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
 #include "zip/ZipHandler.h"
 
 namespace {

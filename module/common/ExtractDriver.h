@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComPtr.h"
 
 namespace orvmodule {
 

@@ -2,8 +2,8 @@
 #ifndef MODULE_COMMON_HANDLERBASE_H_
 #define MODULE_COMMON_HANDLERBASE_H_
 
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 namespace orvmodule {
 

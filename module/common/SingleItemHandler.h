@@ -2,10 +2,10 @@
 #ifndef MODULE_COMMON_SINGLEITEMHANDLER_H_
 #define MODULE_COMMON_SINGLEITEMHANDLER_H_
 
+#include "common/ComPtr.h"
 #include "common/ExtractDriver.h"
 #include "common/HandlerBase.h"
 #include "common/InStreamReader.h"
-#include "interfaces/ComPtr.h"
 
 namespace orvmodule {
 

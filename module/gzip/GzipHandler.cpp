@@ -7,6 +7,7 @@
 #include "common/FileTime.h"
 #include "common/InStreamReader.h"
 #include "common/PropVariant.h"
+#include "common/ScanLimit.h"
 #include "common/SingleItemHandler.h"
 #include "gzip/GzipDecoder.h"
 #include "gzip/GzipHeader.h"
@@ -20,7 +21,6 @@ constexpr size_t kOpenBufferSize = 64 << 10;
 // Open reads the first header within the scan limit, or within this many bytes when the limit
 // is smaller, so that a name or comment without end cannot make Open read the whole input.
 constexpr UInt64 kMinHeaderReach = 64 << 10;
-constexpr UInt64 kDefaultScanLimit = 0x800000;
 
 // The item's size is not reported: ISIZE holds only the low 32 bits of a member's size and
 // says nothing of the members after it, and the true size is known only by decoding.
@@ -55,7 +55,7 @@ HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_posit
   if (FAILED(hr))
     return hr;
   const UInt64 scan_limit =
-      max_check_start_position != nullptr ? *max_check_start_position : kDefaultScanLimit;
+      max_check_start_position != nullptr ? *max_check_start_position : kMaxCheckStartPosition;
   reader.SetLimit(std::max(scan_limit, kMinHeaderReach));
   GzipHeader header;
   HeaderStatus status = HeaderStatus::kOk;

@@ -4,6 +4,7 @@
 #include "common/ExtractDriver.h"
 #include "common/InStreamReader.h"
 #include "common/PropVariant.h"
+#include "common/ScanLimit.h"
 #include "common/SingleItemHandler.h"
 #include "xz/XzDecoder.h"
 #include "xz/XzFormat.h"
@@ -13,7 +14,6 @@ namespace orvmodule::xz {
 namespace {
 
 // The index walk's read budget when the host gives no scan limit.
-constexpr UInt64 kDefaultScanLimit = 0x800000;
 
 // Thread safety: none (one caller at a time). Holds a reference to the opened stream until
 // Close or destruction.
@@ -57,7 +57,7 @@ HRESULT XzHandler::Open(IInStream* stream, const UInt64* max_check_start_positio
       return hr;
   }
   const UInt64 budget =
-      max_check_start_position != nullptr ? *max_check_start_position : kDefaultScanLimit;
+      max_check_start_position != nullptr ? *max_check_start_position : kMaxCheckStartPosition;
   bool known = false;
   UInt64 size = 0;
   HRESULT hr = ReadXzUncompressedSize(stream, budget, &known, &size);

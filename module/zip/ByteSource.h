@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComPtr.h"
 
 namespace zip {
 

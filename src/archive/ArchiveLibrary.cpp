@@ -3,33 +3,24 @@
 
 #include "archive/ModuleSearch.h"
 
-ArchiveLibrary::~ArchiveLibrary() {
-  Unload();
-}
-
 bool ArchiveLibrary::Load(const WCHAR* file_name) {
-  if (!Unload())
+  if (!module_.Close())
     return false;
-  module_ = LoadModuleByName(file_name);
-  return module_ != nullptr;
+  module_ = ModuleHandle(LoadModuleByName(file_name));
+  return module_.IsValid();
 }
 
 bool ArchiveLibrary::Unload() {
-  if (module_ == nullptr)
-    return true;
-  if (!FreeLibrary(module_))
-    return false;
-  module_ = nullptr;
-  return true;
+  return module_.Close();
 }
 
 CreateObjectFunc ArchiveLibrary::GetCreateObject() const {
-  if (module_ == nullptr)
+  if (!module_.IsValid())
     return nullptr;
   // GetProcAddress gives a generic function pointer; CreateObject's signature is the archive
   // library's published one. The cast goes through void(*)(), the type that stands for any
   // function.
-  FARPROC entry = GetProcAddress(module_, "CreateObject");
+  FARPROC entry = GetProcAddress(module_.Get(), "CreateObject");
   return reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
 }
 

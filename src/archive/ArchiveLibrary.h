@@ -2,6 +2,7 @@
 #ifndef SRC_ARCHIVE_ARCHIVELIBRARY_H_
 #define SRC_ARCHIVE_ARCHIVELIBRARY_H_
 
+#include "common/UniqueHandle.h"
 #include "interfaces/ArchiveInterfaces.h"
 
 // The file name under which every run loads the archive library; the system's library search
@@ -11,12 +12,12 @@ inline constexpr WCHAR kArchiveLibraryName[] = OLESTR("7z.dll");
 // Holds the module handle of a loaded archive library, null when none is loaded. Each run makes
 // its own, empty; destroying it unloads the library.
 //
-// Ownership: owns the handle (one load). Not copyable.
+// Ownership: owns the handle (one load); a failed unload at destruction keeps the caller's last
+// error. Not copyable.
 // Thread safety: none; used on one thread.
 class ArchiveLibrary {
  public:
   ArchiveLibrary() = default;
-  ~ArchiveLibrary();
   ArchiveLibrary(const ArchiveLibrary&) = delete;
   ArchiveLibrary& operator=(const ArchiveLibrary&) = delete;
 
@@ -32,10 +33,10 @@ class ArchiveLibrary {
   // The library's CreateObject entry, or null when it has none (or nothing is loaded).
   CreateObjectFunc GetCreateObject() const;
 
-  HMODULE Handle() const { return module_; }
+  HMODULE Handle() const { return module_.Get(); }
 
  private:
-  HMODULE module_ = nullptr;
+  ModuleHandle module_;
 };
 
 // The handler class id for a format value (1 xz, 2 zip, 3 gzip), or null for any other value.

@@ -73,9 +73,7 @@ HRESULT ExtractCallback::GetStreamToMemory(ISequentialOutStream** out_stream,
   if (ask_extract_mode != kAskExtract)
     return S_OK;
   ComPtr<MemoryOutputStream> stream(new MemoryOutputStream());
-  ISequentialOutStream* handed = stream.Get();
-  handed->AddRef();
-  *out_stream = handed;
+  stream.CopyTo(out_stream);
   memory_stream_ = std::move(stream);
   return S_OK;
 }

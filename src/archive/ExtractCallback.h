@@ -2,10 +2,10 @@
 #ifndef SRC_ARCHIVE_EXTRACTCALLBACK_H_
 #define SRC_ARCHIVE_EXTRACTCALLBACK_H_
 
-#include "archive/CallbackObject.h"
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "entry/MemoryOutputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComPtr.h"
 #include "streams/FileOutputStream.h"
 #include "text/WideString.h"
 
@@ -31,7 +31,7 @@
 // the callback releases them in the reverse order of the fields.
 // Thread safety: none; called on the thread that called Extract.
 class ExtractCallback final
-    : public CallbackObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword> {
+    : public RefCountedObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword> {
  public:
   ExtractCallback() = default;
 
@@ -84,7 +84,7 @@ class ExtractCallback final
   FileOutputStream* FileStream() const { return file_stream_.Get(); }
 
  private:
-  friend CallbackObject;
+  friend RefCountedObject;
   ~ExtractCallback() = default;
 
   // File mode (ExtractCallbackFileMode.cpp): GetStream's file steps, and the file steps of

@@ -147,9 +147,7 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
     PrintErrorWithPath(kCannotOpenOutputFile, disk_path_);
     return E_ABORT;
   }
-  ISequentialOutStream* handed = stream.Get();
-  handed->AddRef();
-  *out_stream = handed;
+  stream.CopyTo(out_stream);
   file_stream_ = std::move(stream);
   return S_OK;
 }

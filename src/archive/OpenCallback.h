@@ -2,7 +2,7 @@
 #ifndef SRC_ARCHIVE_OPENCALLBACK_H_
 #define SRC_ARCHIVE_OPENCALLBACK_H_
 
-#include "archive/CallbackObject.h"
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
 
 // Accepts and ignores progress reports, and refuses every password request with E_ABORT (the
@@ -15,7 +15,7 @@
 // Ownership: reference-counted (count starts at 0; Release at 0 deletes); lives for one Open.
 // Thread safety: none; called on the thread that called Open.
 class OpenCallback final
-    : public CallbackObject<OpenCallback, IArchiveOpenCallback, ICryptoGetTextPassword> {
+    : public RefCountedObject<OpenCallback, IArchiveOpenCallback, ICryptoGetTextPassword> {
  public:
   OpenCallback() = default;
 
@@ -25,7 +25,7 @@ class OpenCallback final
   HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) override;
 
  private:
-  friend CallbackObject;
+  friend RefCountedObject;
   ~OpenCallback() = default;
 };
 

@@ -1,7 +1,7 @@
 // MemoryInputStream: reads and seeks over the host's bytes.
 #include "entry/MemoryInputStream.h"
 
-#include "common/HResultFromLastError.h"
+#include "common/HResult.h"
 
 void MemoryInputStream::SetBytes(const void* data, uint32_t size) {
   // The block's pointer is non-const because the output side writes through it; the input side

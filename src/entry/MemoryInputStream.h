@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "common/ComObject.h"
 #include "entry/MemoryBlock.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 // An IInStream over bytes that the host owns. Read copies straight from the host's buffer into
 // the caller's; the bytes are never copied as a whole and never freed.

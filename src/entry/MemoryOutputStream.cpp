@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "common/HResultFromLastError.h"
+#include "common/HResult.h"
 
 MemoryOutputStream::~MemoryOutputStream() {
   std::free(block_.data);

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "common/ComObject.h"
 #include "entry/MemoryBlock.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 // An ISequentialOutStream that appends every Write to a malloc block. Invariant: the block
 // begins with exactly the Written() bytes accepted so far, in order, its capacity is never below

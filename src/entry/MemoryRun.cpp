@@ -1,12 +1,13 @@
 // The in-memory run: load, open, extract into memory, hand the block over, release, unload.
 #include "entry/MemoryRun.h"
+#include "common/ScanLimit.h"
 
 #include "archive/ArchiveLibrary.h"
 #include "archive/ExtractCallback.h"
 #include "archive/Messages.h"
 #include "archive/OpenCallback.h"
+#include "common/ComPtr.h"
 #include "entry/MemoryInputStream.h"
-#include "interfaces/ComPtr.h"
 
 namespace {
 

@@ -20,8 +20,4 @@
 int RunInMemory(const void* data, uint32_t size, const GUID& class_id, void*& out,
                 unsigned int& out_size);
 
-// The scan limit passed to the handler's Open: how far into the input it may look for the start
-// of an archive.
-inline constexpr UInt64 kMaxCheckStartPosition = 0x800000;
-
 #endif  // SRC_ENTRY_MEMORYRUN_H_

@@ -1,9 +1,9 @@
 // FindFileInfo: whether something exists at a path, and what it is.
 #include "fs/FindFileInfo.h"
 
+#include "common/UniqueHandle.h"
 #include "fs/CaseFolding.h"
 #include "fs/PathSyntax.h"
-#include "fs/SearchHandle.h"
 #include "fs/StreamFunctions.h"
 #include "text/WideString.h"
 

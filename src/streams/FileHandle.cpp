@@ -3,19 +3,13 @@
 
 #include <algorithm>
 
-FileHandle::~FileHandle() {
-  // A close that fails here cannot be reported; it must not disturb the error a caller reads.
-  const DWORD saved_error = GetLastError();
-  CloseFile();
-  SetLastError(saved_error);
-}
-
 bool FileHandle::Open(LPCWSTR path, DWORD access, DWORD disposition) {
   if (!CloseFile())
     return false;
-  handle_ = CreateFileW(path, access, FILE_SHARE_READ, /*lpSecurityAttributes=*/nullptr,
-                        disposition, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr);
-  return handle_ != INVALID_HANDLE_VALUE;
+  handle_ = UniqueFileHandle(CreateFileW(path, access, FILE_SHARE_READ,
+                                         /*lpSecurityAttributes=*/nullptr, disposition,
+                                         FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
+  return IsOpen();
 }
 
 bool FileHandle::OpenForReading(LPCWSTR path) {
@@ -27,12 +21,7 @@ bool FileHandle::CreateForWriting(LPCWSTR path, DWORD disposition) {
 }
 
 bool FileHandle::CloseFile() {
-  if (handle_ == INVALID_HANDLE_VALUE)
-    return true;
-  if (!CloseHandle(handle_))
-    return false;
-  handle_ = INVALID_HANDLE_VALUE;
-  return true;
+  return handle_.Close();
 }
 
 bool FileHandle::QueryFileSize(uint64_t* size) {
@@ -40,7 +29,7 @@ bool FileHandle::QueryFileSize(uint64_t* size) {
   // stale one from an earlier call must not count.
   SetLastError(ERROR_SUCCESS);
   DWORD high = 0;
-  const DWORD low = GetFileSize(handle_, &high);
+  const DWORD low = GetFileSize(handle_.Get(), &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
     return false;
   *size = (static_cast<uint64_t>(high) << 32) | low;
@@ -49,7 +38,7 @@ bool FileHandle::QueryFileSize(uint64_t* size) {
 
 bool FileHandle::ReadChunk(void* buffer, uint32_t size, uint32_t* bytes_read) {
   DWORD done = 0;
-  const BOOL ok = ReadFile(handle_, buffer, std::min(size, kChunkLimit), &done,
+  const BOOL ok = ReadFile(handle_.Get(), buffer, std::min(size, kChunkLimit), &done,
                            /*lpOverlapped=*/nullptr);
   *bytes_read = done;
   return ok != FALSE;
@@ -61,7 +50,7 @@ bool FileHandle::WriteInChunks(const void* buffer, uint32_t size, uint32_t* byte
   uint32_t remaining = size;
   for (;;) {
     DWORD done = 0;
-    const BOOL ok = WriteFile(handle_, next, std::min(remaining, kChunkLimit), &done,
+    const BOOL ok = WriteFile(handle_.Get(), next, std::min(remaining, kChunkLimit), &done,
                               /*lpOverlapped=*/nullptr);
     *bytes_written += done;
     if (!ok)
@@ -80,8 +69,8 @@ bool FileHandle::MovePointer(int64_t offset, DWORD origin, uint64_t* new_positio
   LONG high = static_cast<LONG>(static_cast<uint64_t>(offset) >> 32);
   // As for the size: a low half of 0xFFFFFFFF is a valid position unless the call set an error.
   SetLastError(ERROR_SUCCESS);
-  const DWORD low =
-      SetFilePointer(handle_, static_cast<LONG>(static_cast<uint32_t>(offset)), &high, origin);
+  const DWORD low = SetFilePointer(handle_.Get(), static_cast<LONG>(static_cast<uint32_t>(offset)),
+                                   &high, origin);
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
     return false;
   *new_position = (static_cast<uint64_t>(static_cast<DWORD>(high)) << 32) | low;
@@ -94,10 +83,10 @@ bool FileHandle::SetEndAt(uint64_t position) {
     return false;
   if (reached != position)
     return false;
-  return SetEndOfFile(handle_) != FALSE;
+  return SetEndOfFile(handle_.Get()) != FALSE;
 }
 
 bool FileHandle::SetLastWriteTime(const FILETIME& time) {
-  return SetFileTime(handle_, /*lpCreationTime=*/nullptr, /*lpLastAccessTime=*/nullptr, &time) !=
-         FALSE;
+  return SetFileTime(handle_.Get(), /*lpCreationTime=*/nullptr, /*lpLastAccessTime=*/nullptr,
+                     &time) != FALSE;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/UniqueHandle.h"
 #include "interfaces/SystemApi.h"
 
 // Owns one system file handle, or none (INVALID_HANDLE_VALUE). Every operation reports success as
@@ -21,7 +22,6 @@ class FileHandle {
   static constexpr uint32_t kChunkLimit = 0x400000;
 
   FileHandle() = default;
-  ~FileHandle();
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
@@ -33,7 +33,7 @@ class FileHandle {
   bool CreateForWriting(LPCWSTR path, DWORD disposition);
   // True when no file is open or it closed; false (and the handle kept) when the close failed.
   bool CloseFile();
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return handle_.IsValid(); }
 
   // The file's length in bytes.
   bool QueryFileSize(uint64_t* size);
@@ -53,12 +53,12 @@ class FileHandle {
 
   // The system handle, for the calls that this class does not wrap (INVALID_HANDLE_VALUE when
   // no file is open). Stays owned by this object.
-  HANDLE Get() const { return handle_; }
+  HANDLE Get() const { return handle_.Get(); }
 
  private:
   bool Open(LPCWSTR path, DWORD access, DWORD disposition);
 
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  UniqueFileHandle handle_;
 };
 
 #endif  // SRC_STREAMS_FILEHANDLE_H_

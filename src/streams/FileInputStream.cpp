@@ -1,7 +1,7 @@
 // FileInputStream: reading, seeking and describing the archive file for the archive handler.
 #include "streams/FileInputStream.h"
 
-#include "common/HResultFromLastError.h"
+#include "common/HResult.h"
 #include "streams/StreamSeek.h"
 
 namespace {

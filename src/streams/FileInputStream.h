@@ -2,8 +2,8 @@
 #ifndef SRC_STREAMS_FILEINPUTSTREAM_H_
 #define SRC_STREAMS_FILEINPUTSTREAM_H_
 
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 #include "streams/FileHandle.h"
 
 // Reads an open file for the archive handler: IInStream (the primary interface, also answering

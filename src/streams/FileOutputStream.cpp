@@ -1,7 +1,7 @@
 // FileOutputStream: writing, seeking, sizing and closing an extracted file.
 #include "streams/FileOutputStream.h"
 
-#include "common/HResultFromLastError.h"
+#include "common/HResult.h"
 #include "streams/StreamSeek.h"
 
 HRESULT FileOutputStream::QueryInterface(REFIID iid, void** object) {

@@ -2,8 +2,8 @@
 #ifndef SRC_STREAMS_FILEOUTPUTSTREAM_H_
 #define SRC_STREAMS_FILEOUTPUTSTREAM_H_
 
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 #include "streams/FileHandle.h"
 
 // Writes an extracted file for the archive handler through IOutStream (also answering for

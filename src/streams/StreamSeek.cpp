@@ -1,7 +1,7 @@
 // SeekFile: the Seek operation that the file input and output streams share.
 #include "streams/StreamSeek.h"
 
-#include "common/HResultFromLastError.h"
+#include "common/HResult.h"
 
 HRESULT SeekFile(FileHandle& file, Int64 offset, UInt32 origin, UInt64* new_position) {
   if (origin > FILE_END)

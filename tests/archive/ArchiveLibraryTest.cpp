@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LoadedModules.h"
-#include "interfaces/ComPtr.h"
+#include "common/ComPtr.h"
 
 namespace {
 

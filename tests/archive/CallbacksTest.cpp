@@ -11,8 +11,8 @@
 
 #include "archive/ExtractCallback.h"
 #include "archive/OpenCallback.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // one that fails after it has put an object in the out variable (so the run must release it).
 #include <atomic>
 
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 #define BROKEN_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 

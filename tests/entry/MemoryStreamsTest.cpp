@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ComPtr.h"
 #include "entry/MemoryBlock.h"
 #include "entry/MemoryInputStream.h"
 #include "entry/MemoryOutputStream.h"
-#include "interfaces/ComPtr.h"
 #include "support/TestSupport.h"
 
 namespace {

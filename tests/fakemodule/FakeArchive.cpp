@@ -4,9 +4,9 @@
 #include <string>
 
 #include "FakeScript.h"
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
 
 namespace fakemodule {
 namespace {

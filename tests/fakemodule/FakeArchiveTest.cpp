@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "entry/MemoryInputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "archive/DefaultOutputName.h"
 #include "archive/ExtractCallback.h"
-#include "interfaces/ComPtr.h"
+#include "common/ComPtr.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // Tests of the handle wrapper: closing once, move semantics, failed closes and the last error.
-#include "fs/SearchHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "fs/FsTestSupport.h"
-#include "fs/UniqueHandle.h"
 
 namespace {
 
 // A kind of handle whose closes are recorded, and fail on demand.
 struct FakeTraits {
+  using Handle = HANDLE;
   static HANDLE Invalid() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
   static bool Close(HANDLE handle) {
     closed.push_back(handle);

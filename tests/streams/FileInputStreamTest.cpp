@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "StreamTestUtil.h"
-#include "common/HResultFromLastError.h"
-#include "interfaces/ComPtr.h"
+#include "common/ComPtr.h"
+#include "common/HResult.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // (its volume serial number, 64-bit file index, link count, attributes and FILETIMEs).
 #include <gtest/gtest.h>
 
-#include "interfaces/ComPtr.h"
+#include "common/ComPtr.h"
 #include "interfaces/SystemApi.h"
 #include "streams/FileInputStream.h"
 #include "support/TestSupport.h"

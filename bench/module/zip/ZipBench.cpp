@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
 #include "module/BenchData.h"
 #include "module/BenchObjects.h"
 

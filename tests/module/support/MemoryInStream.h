@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
 
 namespace moduletest {
 

@@ -2,8 +2,8 @@
 #ifndef TESTS_MODULE_SUPPORT_MODULELOADER_H_
 #define TESTS_MODULE_SUPPORT_MODULELOADER_H_
 
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComPtr.h"
 
 namespace moduletest {
 

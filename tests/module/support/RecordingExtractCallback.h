@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/ComObject.h"
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComObject.h"
-#include "interfaces/ComPtr.h"
 #include "module/support/CollectingOutStream.h"
 
 namespace moduletest {

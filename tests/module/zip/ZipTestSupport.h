@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "interfaces/ComPtr.h"
 #include "module/support/MemoryInStream.h"
 #include "module/support/ModuleLoader.h"
 #include "module/support/RecordingExtractCallback.h"

@@ -1,6 +1,6 @@
-// HResultFromLastError: the result of a stream operation whose system call failed.
-#ifndef SRC_COMMON_HRESULTFROMLASTERROR_H_
-#define SRC_COMMON_HRESULTFROMLASTERROR_H_
+// HRESULT helpers: the result of an operation whose system call failed.
+#ifndef SRC_COMMON_HRESULT_H_
+#define SRC_COMMON_HRESULT_H_
 
 #include "interfaces/SystemApi.h"
 
@@ -11,4 +11,4 @@ HRESULT HResultFromLastError();
 // The same mapping for a given code.
 HRESULT HResultFromErrorCode(DWORD code);
 
-#endif  // SRC_COMMON_HRESULTFROMLASTERROR_H_
+#endif  // SRC_COMMON_HRESULT_H_

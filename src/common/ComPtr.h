@@ -1,9 +1,10 @@
 // ComPtr: an owning reference to a COM-style object (one AddRef'd pointer).
 //
 // Thread safety: none; a ComPtr is used on one thread, like the objects it holds.
-#ifndef INTERFACES_COMPTR_H_
-#define INTERFACES_COMPTR_H_
+#ifndef SRC_COMMON_COMPTR_H_
+#define SRC_COMMON_COMPTR_H_
 
+#include <type_traits>
 #include <utility>
 
 template <class T>
@@ -49,8 +50,11 @@ class ComPtr {
     return &ptr_;
   }
   void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-  // Hands out a new reference through an out argument (*out may be null afterwards).
-  void CopyTo(T** out) const {
+  // Hands out a new reference through an out argument, as T or as one of its bases (*out may be
+  // null afterwards).
+  template <class U>
+  requires std::is_convertible_v<T*, U*>
+  void CopyTo(U** out) const {
     *out = ptr_;
     if (ptr_ != nullptr)
       ptr_->AddRef();
@@ -61,4 +65,4 @@ class ComPtr {
   T* ptr_ = nullptr;
 };
 
-#endif  // INTERFACES_COMPTR_H_
+#endif  // SRC_COMMON_COMPTR_H_

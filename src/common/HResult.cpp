@@ -1,5 +1,5 @@
 // The mapping from a system error code to a COM-style result.
-#include "common/HResultFromLastError.h"
+#include "common/HResult.h"
 
 HRESULT HResultFromErrorCode(DWORD code) {
   const auto signed_code = static_cast<HRESULT>(code);
