@@ -25,8 +25,8 @@
 #include "Orv7ZipIntf.h"
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
-#include "entry/MemoryInputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "streams/MemoryInputStream.h"
 
 namespace {
 

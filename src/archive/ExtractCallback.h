@@ -4,9 +4,9 @@
 
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
-#include "entry/MemoryOutputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "streams/FileOutputStream.h"
+#include "streams/MemoryOutputStream.h"
 #include "text/WideString.h"
 
 // For each item the handler calls GetStream, PrepareOperation and SetOperationResult, in that

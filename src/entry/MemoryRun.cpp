@@ -7,7 +7,7 @@
 #include "archive/Messages.h"
 #include "archive/OpenCallback.h"
 #include "common/ComPtr.h"
-#include "entry/MemoryInputStream.h"
+#include "streams/MemoryInputStream.h"
 
 namespace {
 

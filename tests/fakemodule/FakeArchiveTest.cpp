@@ -7,8 +7,8 @@
 
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
-#include "entry/MemoryInputStream.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "streams/MemoryInputStream.h"
 
 namespace {
 

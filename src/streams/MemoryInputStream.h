@@ -1,12 +1,12 @@
 // MemoryInputStream: the archive input stream over the host's bytes, read in place.
-#ifndef SRC_ENTRY_MEMORYINPUTSTREAM_H_
-#define SRC_ENTRY_MEMORYINPUTSTREAM_H_
+#ifndef SRC_STREAMS_MEMORYINPUTSTREAM_H_
+#define SRC_STREAMS_MEMORYINPUTSTREAM_H_
 
 #include <cstdint>
 
 #include "common/ComObject.h"
-#include "entry/MemoryBlock.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "streams/MemoryBlock.h"
 
 // An IInStream over bytes that the host owns. Read copies straight from the host's buffer into
 // the caller's; the bytes are never copied as a whole and never freed.
@@ -29,4 +29,4 @@ class MemoryInputStream final : public ComObject<IInStream> {
   MemoryBlock block_;
 };
 
-#endif  // SRC_ENTRY_MEMORYINPUTSTREAM_H_
+#endif  // SRC_STREAMS_MEMORYINPUTSTREAM_H_

@@ -1,5 +1,5 @@
 // MemoryOutputStream: appends the handler's writes to a growing heap block.
-#include "entry/MemoryOutputStream.h"
+#include "streams/MemoryOutputStream.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,6 +1,6 @@
 // MemoryBlock: a run of bytes with a read position, under both memory streams.
-#ifndef SRC_ENTRY_MEMORYBLOCK_H_
-#define SRC_ENTRY_MEMORYBLOCK_H_
+#ifndef SRC_STREAMS_MEMORYBLOCK_H_
+#define SRC_STREAMS_MEMORYBLOCK_H_
 
 #include <cstdint>
 
@@ -39,4 +39,4 @@ struct MemoryBlock {
   bool AppendBytes(const void* source, uint32_t length, uint32_t offset, uint32_t* processed);
 };
 
-#endif  // SRC_ENTRY_MEMORYBLOCK_H_
+#endif  // SRC_STREAMS_MEMORYBLOCK_H_

@@ -1,5 +1,5 @@
 // MemoryInputStream: reads and seeks over the host's bytes.
-#include "entry/MemoryInputStream.h"
+#include "streams/MemoryInputStream.h"
 
 #include "common/HResult.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/ComPtr.h"
-#include "entry/MemoryBlock.h"
-#include "entry/MemoryInputStream.h"
-#include "entry/MemoryOutputStream.h"
+#include "streams/MemoryBlock.h"
+#include "streams/MemoryInputStream.h"
+#include "streams/MemoryOutputStream.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The read, seek and growth rules of MemoryBlock.
-#include "entry/MemoryBlock.h"
+#include "streams/MemoryBlock.h"
 
 #include <algorithm>
 #include <cstdlib>

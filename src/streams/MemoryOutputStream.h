@@ -1,12 +1,12 @@
 // MemoryOutputStream: the output stream of one archive item, collecting its bytes in a heap block.
-#ifndef SRC_ENTRY_MEMORYOUTPUTSTREAM_H_
-#define SRC_ENTRY_MEMORYOUTPUTSTREAM_H_
+#ifndef SRC_STREAMS_MEMORYOUTPUTSTREAM_H_
+#define SRC_STREAMS_MEMORYOUTPUTSTREAM_H_
 
 #include <cstdint>
 
 #include "common/ComObject.h"
-#include "entry/MemoryBlock.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "streams/MemoryBlock.h"
 
 // An ISequentialOutStream that appends every Write to a malloc block. Invariant: the block
 // begins with exactly the Written() bytes accepted so far, in order, its capacity is never below
@@ -39,4 +39,4 @@ class MemoryOutputStream final : public ComObject<ISequentialOutStream> {
   uint64_t written_ = 0;
 };
 
-#endif  // SRC_ENTRY_MEMORYOUTPUTSTREAM_H_
+#endif  // SRC_STREAMS_MEMORYOUTPUTSTREAM_H_
