@@ -1,7 +1,7 @@
 // The exported in-memory entry point and the library's marker.
 #include "Orv7ZipIntf.h"
 
-#include "archive/ArchiveLibrary.h"
+#include "binding/ArchiveLibrary.h"
 #include "entry/MemoryRun.h"
 
 namespace Orv7ZiplibIntf {

@@ -1,6 +1,6 @@
 // The exported file and folder entry points.
 #include "Orv7ZipIntf.h"
-#include "archive/ArchiveLibrary.h"
+#include "binding/ArchiveLibrary.h"
 #include "entry/FileRun.h"
 #include "fs/DirectoryChain.h"
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "archive/ArchiveLibrary.h"
-#include "archive/DefaultOutputName.h"
-#include "archive/ExtractCallback.h"
-#include "archive/OpenCallback.h"
+#include "binding/ArchiveLibrary.h"
+#include "callbacks/DefaultOutputName.h"
+#include "callbacks/ExtractCallback.h"
+#include "callbacks/OpenCallback.h"
 #include "common/ComPtr.h"
 #include "common/ScanLimit.h"
 #include "fs/DirectoryChain.h"

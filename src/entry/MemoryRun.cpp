@@ -2,10 +2,10 @@
 #include "entry/MemoryRun.h"
 #include "common/ScanLimit.h"
 
-#include "archive/ArchiveLibrary.h"
-#include "archive/ExtractCallback.h"
-#include "archive/Messages.h"
-#include "archive/OpenCallback.h"
+#include "binding/ArchiveLibrary.h"
+#include "callbacks/ExtractCallback.h"
+#include "callbacks/Messages.h"
+#include "callbacks/OpenCallback.h"
 #include "common/ComPtr.h"
 #include "streams/MemoryInputStream.h"
 

@@ -2,8 +2,8 @@
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself).
-set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams
-    tools fuzzreplay hostile install)
+set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs binding callbacks module
+    streams tools fuzzreplay hostile install)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
@@ -33,7 +33,7 @@ set(orv_windows_filter_quorbase_test
     "-CurrentDirectoryApiTest.*:QuorCurrentWorkingDirectoryTest.AccessRefusedForAnUnprivilegedUser:QuorCurrentWorkingDirectoryTest.UnrecordableDirectoryIsNeverChanged")
 set(orv_windows_filter_fileruns_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
-set(orv_windows_filter_filemode_test "-ReachesThroughLinkTest.*")
+set(orv_windows_filter_callbacks_item_path_confinement_test "-ReachesThroughLinkTest.*")
 set(orv_windows_filter_orv_entry_symbols_test "-ExportedSymbolsTest.*")
 set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnlyCreateObject")
 # File names with '*' or ':' (which only Linux allows), symbolic links, \\tmp\<name> as a share
