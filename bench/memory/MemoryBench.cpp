@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Orv7ZipIntf.h"
+#include "binding/ArchiveSession.h"
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
@@ -115,16 +116,6 @@ class DiscardCallback final : public ComObject<IArchiveExtractCallback> {
   bool failed = false;
 };
 
-class NullOpenCallback final : public ComObject<IArchiveOpenCallback> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE SetTotal(const UInt64*, const UInt64*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetCompleted(const UInt64*, const UInt64*) override { return S_OK; }
-};
-
 struct Measurement {
   double seconds = 0;
   uint64_t output_bytes = 0;
@@ -138,31 +129,19 @@ struct Measurement {
 Measurement RunModuleAlone(const std::vector<uint8_t>& archive, const GUID& class_id) {
   Measurement m;
   const auto start = std::chrono::steady_clock::now();
-  HMODULE module = LoadLibraryW(u"7z.dll");
-  if (module == nullptr)
-    return m;
-  FARPROC entry = GetProcAddress(module, "CreateObject");
-  auto create_object = reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
   {
-    ComPtr<IInArchive> handler;
-    if (create_object == nullptr ||
-        create_object(&class_id, &kIidInArchive, handler.PutVoid()) != S_OK) {
-      FreeLibrary(module);
-      return m;
-    }
+    ArchiveSession session;
     ComPtr<MemoryInputStream> input(new MemoryInputStream());
     input->SetBytes(archive.data(), static_cast<uint32_t>(archive.size()));
-    ComPtr<NullOpenCallback> open_callback(new NullOpenCallback());
-    const UInt64 scan_limit = 0x800000;
     ComPtr<DiscardCallback> callback(new DiscardCallback());
-    if (handler->Open(input.Get(), &scan_limit, open_callback.Get()) == S_OK &&
-        handler->Extract(nullptr, 0xFFFFFFFF, 0, callback.Get()) == S_OK && !callback->failed) {
+    if (session.Open(class_id, input.Get()) == SessionFailure::kNone &&
+        session.Handler()->Extract(nullptr, 0xFFFFFFFF, 0, callback.Get()) == S_OK &&
+        !callback->failed) {
       m.ok = 1;
     }
     m.output_bytes = callback->total;
     m.largest_write = callback->largest_write;
   }
-  FreeLibrary(module);
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return m;
 }

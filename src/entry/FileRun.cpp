@@ -3,12 +3,10 @@
 
 #include <vector>
 
-#include "binding/ArchiveLibrary.h"
+#include "binding/ArchiveSession.h"
 #include "callbacks/DefaultOutputName.h"
 #include "callbacks/ExtractCallback.h"
-#include "callbacks/OpenCallback.h"
 #include "common/ComPtr.h"
-#include "common/ScanLimit.h"
 #include "fs/DirectoryChain.h"
 #include "quorbase/QuorCurrentWorkingDirectory.h"
 #include "quorbase/QuorFilePath.h"
@@ -42,29 +40,17 @@ QuorFilePath OutputFilePath(const WCHAR* output_file_path) {
 int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* output_file_path,
                const WCHAR* folder_path) {
   // Declared in the reverse of their release order: every way out restores the working
-  // directory, releases the extract callback, the input stream and the handler, and unloads the
-  // library last.
-  ArchiveLibrary library;
-  if (!library.Load(kArchiveLibraryName))
-    return 1;
-  CreateObjectFunc create_object = library.GetCreateObject();
-  if (create_object == nullptr)
-    return 1;
-
-  ComPtr<IInArchive> handler;
-  if (create_object(&class_id, &kIidInArchive, handler.PutVoid()) != S_OK)
-    return 1;
-
-  ComPtr<FileInputStream> input(new FileInputStream());
-  if (archive_path == nullptr || !input->File().OpenForReading(archive_path))
-    return 1;
-
+  // directory and releases the extract callback, and then the session releases the input stream
+  // and the handler and unloads the library.
+  ArchiveSession session;
   {
-    ComPtr<OpenCallback> open_callback(new OpenCallback());
-    if (handler->Open(input.Get(), &kMaxCheckStartPosition, open_callback.Get()) != S_OK) {
+    ComPtr<FileInputStream> input(new FileInputStream());
+    if (archive_path == nullptr || !input->File().OpenForReading(archive_path))
       return 1;
-    }
+    if (session.Open(class_id, input.Get()) != SessionFailure::kNone)
+      return 1;
   }
+  IInArchive* handler = session.Handler();
 
   // Resolved once, here: the working directory changes below, and the output must land where
   // the host named it.
@@ -75,7 +61,7 @@ int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* out
   const ScopedDefaultOutputName default_name(has_output ? output_full_path.data() : nullptr);
 
   ComPtr<ExtractCallback> extract_callback(new ExtractCallback());
-  extract_callback->SetArchiveHandler(handler.Get());
+  extract_callback->SetArchiveHandler(handler);
   extract_callback->SetOutputDirectory(folder_path);
 
   QuorCurrentWorkingDirectory working_directory;

@@ -1,11 +1,9 @@
 // The in-memory run: load, open, extract into memory, hand the block over, release, unload.
 #include "entry/MemoryRun.h"
-#include "common/ScanLimit.h"
 
-#include "binding/ArchiveLibrary.h"
+#include "binding/ArchiveSession.h"
 #include "callbacks/ExtractCallback.h"
 #include "callbacks/Messages.h"
-#include "callbacks/OpenCallback.h"
 #include "common/ComPtr.h"
 #include "streams/MemoryInputStream.h"
 
@@ -17,38 +15,43 @@ int Fail(const char* reason) {
   return 1;
 }
 
+// What the run prints for the step at which the session stopped.
+const char* SessionFailureReason(SessionFailure failure) {
+  switch (failure) {
+    case SessionFailure::kLoadLibrary:
+      return "Can not load 7-zip library";
+    case SessionFailure::kGetCreateObject:
+      return "Can not get CreateObject";
+    case SessionFailure::kCreateHandler:
+      return "Can not get class object";
+    case SessionFailure::kOpenArchive:
+      return "Can not open file as archive";
+    case SessionFailure::kNone:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 int RunInMemory(const void* data, uint32_t size, const GUID& class_id, void*& out,
                 unsigned int& out_size) {
-  // Declared in the reverse of their release order: every way out releases the extract
-  // callback, then the input stream, then the handler, and unloads the library last.
-  ArchiveLibrary library;
-  if (!library.Load(kArchiveLibraryName))
-    return Fail("Can not load 7-zip library");
-  CreateObjectFunc create_object = library.GetCreateObject();
-  if (create_object == nullptr)
-    return Fail("Can not get CreateObject");
-
-  ComPtr<IInArchive> handler;
-  if (create_object(&class_id, &kIidInArchive, handler.PutVoid()) != S_OK) {
-    return Fail("Can not get class object");
-  }
-
-  ComPtr<MemoryInputStream> input(new MemoryInputStream());
-  // A null pointer is never read, whatever size came with it.
-  input->SetBytes(data, data == nullptr ? 0 : size);
-
+  // The extract callback is declared after the session, so that every way out releases it
+  // first; the session then releases the input stream and the handler and unloads the library.
+  ArchiveSession session;
   {
-    ComPtr<OpenCallback> open_callback(new OpenCallback());
-    if (handler->Open(input.Get(), &kMaxCheckStartPosition, open_callback.Get()) != S_OK) {
-      return Fail("Can not open file as archive");
-    }
+    ComPtr<MemoryInputStream> input(new MemoryInputStream());
+    // A null pointer is never read, whatever size came with it.
+    input->SetBytes(data, data == nullptr ? 0 : size);
+    const SessionFailure failure = session.Open(class_id, input.Get());
+    if (failure != SessionFailure::kNone)
+      return Fail(SessionFailureReason(failure));
   }
+  IInArchive* handler = session.Handler();
 
   ComPtr<ExtractCallback> extract_callback(new ExtractCallback());
   extract_callback->SetMemoryMode(true);
-  extract_callback->SetArchiveHandler(handler.Get());
+  extract_callback->SetArchiveHandler(handler);
 
   const HRESULT extract_result = handler->Extract(/*indices=*/nullptr, /*numItems=*/0xFFFFFFFF,
                                                   /*testMode=*/0, extract_callback.Get());
