@@ -34,7 +34,7 @@ set(orv_windows_filter_quorbase_test
 set(orv_windows_filter_fileruns_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
 set(orv_windows_filter_callbacks_item_path_confinement_test "-ReachesThroughLinkTest.*")
-set(orv_windows_filter_orv_entry_symbols_test "-ExportedSymbolsTest.*")
+set(orv_windows_filter_entry_exported_symbols_test "-ExportedSymbolsTest.*")
 set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnlyCreateObject")
 # File names with '*' or ':' (which only Linux allows), symbolic links, \\tmp\<name> as a share
 # (refused to an unprivileged child), and the platform layer's lack of stream functions (Windows
