@@ -3,7 +3,7 @@
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself).
 set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs archive module streams
-    tools fuzzreplay hostile install)
+    tools fuzzreplay hostile interfaces install)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
