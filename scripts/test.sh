@@ -5,16 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-# Refusal tests run their child as an unprivileged user, which must reach the build tree: when
-# the checkout lies under a private folder (mktemp -d makes 0700 ones), let others pass through
-# its ancestors (search permission only, nothing becomes readable).
-if [ "$(id -u)" -eq 0 ]; then
-  dir=$(pwd)
-  while [ "$dir" != "/" ]; do
-    [ -n "$(find "$dir" -maxdepth 0 ! -perm -o+x)" ] && chmod o+x "$dir"
-    dir=$(dirname "$dir")
-  done
-fi
 echo "== format"
 scripts/check-format.sh
 for preset in release asan; do
