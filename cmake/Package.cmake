@@ -2,10 +2,6 @@
 # imported target Orv7ZipIntf::Orv7ZipIntf) and a pkg-config file (orv7zipintf.pc).
 include(CMakePackageConfigHelpers)
 
-if(NOT TARGET Orv7ZipIntf)
-  return()
-endif()
-
 set(ORV_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Orv7ZipIntf)
 
 install(EXPORT Orv7ZipIntfTargets NAMESPACE Orv7ZipIntf:: DESTINATION ${ORV_PACKAGE_DIR}

@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+# At most 8 build jobs: the machine may be shared.
+build_jobs=$(nproc)
+if [ "$build_jobs" -gt 8 ]; then build_jobs=8; fi
+cmake --build --preset fuzz -j "$build_jobs"
 bin=build/fuzz/bin
 seeds=build/fuzz/seeds
 scripts/fuzz-seeds.sh "$seeds"

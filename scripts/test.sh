@@ -2,27 +2,35 @@
 # Sets everything up and runs the whole test suite: the format check, the release build and the
 # sanitizer build, both with warnings as errors, the Windows x64 build under Wine, then every fuzz
 # target for a minute on its corpus.
+#
+#   scripts/test.sh            the whole suite (what CI runs)
+#   scripts/test.sh --quick    while developing: the format check, the release build and its suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+  "") ;;
+  --quick) quick=true ;;
+  *)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 scripts/setup.sh
-# Refusal tests run their child as an unprivileged user, which must reach the build tree: when
-# the checkout lies under a private folder (mktemp -d makes 0700 ones), let others pass through
-# its ancestors (search permission only, nothing becomes readable).
-if [ "$(id -u)" -eq 0 ]; then
-  dir=$(pwd)
-  while [ "$dir" != "/" ]; do
-    [ -n "$(find "$dir" -maxdepth 0 ! -perm -o+x)" ] && chmod o+x "$dir"
-    dir=$(dirname "$dir")
-  done
-fi
 echo "== format"
 scripts/check-format.sh
-for preset in release asan; do
+presets="release asan"
+if $quick; then presets="release"; fi
+for preset in $presets; do
   echo "== $preset: build"
   scripts/build.sh "$preset"
   echo "== $preset: test"
   ctest --preset "$preset"
 done
+if $quick; then
+  echo "== quick run passed (the whole suite: scripts/test.sh)"
+  exit 0
+fi
 echo "== windows: cross-built for x86_64-w64-mingw32, tested under Wine"
 scripts/windows/setup-windows.sh
 scripts/windows/run-tests.sh

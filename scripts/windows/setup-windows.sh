@@ -23,17 +23,7 @@ started=$SECONDS
 step() { echo "setup-windows: $* ($((SECONDS - started)) s)"; }
 
 # --- Debian packages -----------------------------------------------------------------------------
-packages=$(grep -v '^\s*#' "$here/packages.txt" | grep -v '^\s*$' | tr '\n' ' ')
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "${missing// /}" ]; then
-  step "installing$missing"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing \
-    >/dev/null
-fi
+"$here/../apt-install.sh" "$here/packages.txt"
 
 # --- Debian's source packages --------------------------------------------------------------------
 # apt-get source needs deb-src entries; add them for the Debian archives already configured.

@@ -43,14 +43,14 @@ unexpected=$(find "$prefix" -type f | grep -Ev \
 [[ -z $unexpected ]] || fail "installed files that do not belong to the package: $unexpected"
 
 # The loader finds 7z.dll beside the platform layer (RUNPATH $ORIGIN); the tool finds the
-# library in the prefix's library folder.
+# library in the prefix's library folder (and, in the build tree, beside itself).
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
 for file in "$libdir"/libOrv7ZipIntf.so "$libdir"/libOrvPlatform.so "$libdir"/libQuorBase.so \
   "$libdir"/7z.dll; do
   [[ $(runpath "$file") == '$ORIGIN' ]] || fail "RUNPATH of $file is '$(runpath "$file")'"
 done
 bin_to_lib=$(realpath --relative-to="$prefix/bin" "$libdir")
-[[ $(runpath "$prefix/bin/orv7z") == "\$ORIGIN/$bin_to_lib" ]] ||
+[[ $(runpath "$prefix/bin/orv7z") == "\$ORIGIN/$bin_to_lib:\$ORIGIN" ]] ||
   fail "RUNPATH of orv7z is '$(runpath "$prefix/bin/orv7z")'"
 
 # In the build tree too, no RUNPATH has an empty entry, which the loader takes as the working

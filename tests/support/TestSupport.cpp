@@ -27,6 +27,29 @@ void WriteFileText(const std::filesystem::path& path, const std::string& text) {
   WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+std::filesystem::path CopyProgramWithLibraries(const std::filesystem::path& program,
+                                               const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    const bool library =
+        name.ends_with(".dll") || name.ends_with(".so") || name.find(".so.") != std::string::npos;
+    if (!library)
+      continue;
+    // A versioned library's names are links to one file; they stay links.
+    if (entry.is_symlink()) {
+      fs::copy_symlink(entry.path(), folder / name);
+    } else if (entry.is_regular_file()) {
+      fs::copy_file(entry.path(), folder / name);
+    }
+  }
+  const fs::path copy = folder / program.filename();
+  if (!fs::exists(copy))
+    fs::copy_file(program, copy);
+  return copy;
+}
+
 std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible) {
   static const char* const kWords[] = {"archive ",  "stream ",    "folder ", "handler ", "block ",
                                        "deflate\n", "0123456789", "item\t",  "zip ",     "xz "};

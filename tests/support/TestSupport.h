@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,24 @@ std::string Utf8(const std::basic_string<WCHAR>& utf16);
 // returns the child's exit status: `body`'s result, or 125 when privileges could not be
 // dropped, 126 when the child died. Use it for cases that need the system to refuse an access,
 // since root is refused nothing. A TempDir is private to root (mode 0700): open up what the
-// child must reach (chmod 0777) before the call.
+// child must reach (chmod 0777) before the call. The child loads modules from the program's
+// own folder, which the test programs' main makes reachable (RunFromReachableCopy); a program
+// that the child starts must be run from a reachable copy (CopyProgramWithLibraries).
 int RunUnprivileged(const std::function<int()>& body);
+
+// Copies `program` and the shared libraries and modules beside it (the build puts them all in
+// one folder) into `folder`, which is made if missing, and returns the copy of the program. The
+// copies keep their permissions, so the folder's own decide who may run them.
+std::filesystem::path CopyProgramWithLibraries(const std::filesystem::path& program,
+                                               const std::filesystem::path& folder);
+
+// The test programs' main calls this first. When the program runs as root from a folder that
+// the unprivileged user cannot reach (a build tree under a private home), an unprivileged child
+// could not load the modules beside it: so the program runs a copy of itself and its libraries
+// from a temporary folder that the user can reach, with the same arguments and output, and
+// returns the copy's exit status. Otherwise (and always on Windows) it returns nothing, and the
+// program runs its tests itself.
+std::optional<int> RunFromReachableCopy(int argc, char** argv);
 // The uid that RunUnprivileged switches to.
 unsigned UnprivilegedUid();
 // Whether the process runs as root (whom permissions stop nothing); never on Windows.

@@ -186,6 +186,54 @@ int RunUnprivileged(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
+std::optional<int> RunFromReachableCopy(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  // The copy itself runs its tests, whatever it can reach.
+  static const char kCopyMark[] = "ORV_TEST_REACHABLE_COPY";
+  if (geteuid() != 0 || std::getenv(kCopyMark) != nullptr)
+    return std::nullopt;
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const int reachable = RunUnprivileged([&] { return access(program.c_str(), R_OK | X_OK); });
+  if (reachable == 0)
+    return std::nullopt;
+  // A folder of its own below the temporary one: a RUNPATH entry such as $ORIGIN/../lib then
+  // names a folder of the copy's, not one that another user may make in /tmp.
+  TempDir copy;
+  std::filesystem::permissions(copy.path(), fs::perms::owner_all | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
+  const fs::path copied = CopyProgramWithLibraries(program, copy / "bin");
+  fs::permissions(copy / "bin", fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  if (setenv(kCopyMark, "1", 1) != 0)
+    throw std::runtime_error("cannot mark the reachable copy");
+  std::vector<std::string> argv_text = {copied.string()};
+  for (int i = 1; i < argc; ++i)
+    argv_text.emplace_back(argv[i]);
+  std::vector<char*> copy_argv;
+  for (std::string& argument : argv_text)
+    copy_argv.push_back(argument.data());
+  copy_argv.push_back(nullptr);
+  // The copy writes to this program's standard output and error, where the runner reads them.
+  std::fflush(nullptr);
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, copied.c_str(), nullptr, nullptr, copy_argv.data(), environ);
+  if (error != 0)
+    throw std::runtime_error("cannot start " + copied.string() + ": " + std::strerror(error));
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != child)
+    return 126;
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
 int OpenHandleCount() {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

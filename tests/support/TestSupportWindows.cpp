@@ -312,6 +312,11 @@ int RunUnprivileged(const std::function<int()>&) {
   return 125;
 }
 
+std::optional<int> RunFromReachableCopy(int, char**) {
+  // No user to drop to, so nothing for one to reach.
+  return std::nullopt;
+}
+
 int OpenHandleCount() {
   // Wine's GetProcessHandleCount always reports 0, so under Wine the tests that compare counts
   // see no difference (IsFileOpen checks a file itself there); on Windows they see every handle

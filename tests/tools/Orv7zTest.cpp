@@ -111,8 +111,17 @@ TEST(Orv7zTest, UnreadableInputIsAnInputError) {
   WriteFileBytes(dir / "secret.xz", {1, 2, 3});
   ASSERT_EQ(chmod((dir / "secret.xz").string().c_str(), 0), 0);
   ASSERT_EQ(chmod(dir.path().string().c_str(), 0777), 0);
+  // The child runs a copy of orv7z and its libraries that it can reach: the build tree may lie
+  // in a folder private to root. Below a folder of the test's own, so that the copy's RUNPATH
+  // entry $ORIGIN/../lib names nothing that another user made.
+  TempDir tool_dir;
+  ASSERT_EQ(chmod(tool_dir.path().string().c_str(), 0755), 0);
+  const std::filesystem::path tool =
+      testsupport::CopyProgramWithLibraries(ORV7Z_PATH, tool_dir / "bin");
+  ASSERT_EQ(chmod((tool_dir / "bin").string().c_str(), 0755), 0);
   const int status = testsupport::RunUnprivileged([&] {
-    const ProgramRun run = RunTool({"memory", "xz", (dir / "secret.xz").string(), "-"});
+    const ProgramRun run =
+        testsupport::RunProgram(tool, {"memory", "xz", (dir / "secret.xz").string(), "-"});
     testsupport::WriteFileText(dir / "denied", run.err);
     return run.status;
   });

@@ -3,11 +3,11 @@
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself).
 set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs binding callbacks module
-    streams tools fuzzreplay hostile install)
+    streams tools fuzzreplay hostile interfaces install)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
-set(orv_windows_filter_text_tests
+set(orv_windows_filter_text_test
     "-ToMultiByteTest.Conversions:ToMultiByteTest.ShortFormUsesUnderscore")
 
 # orv_windows_run_beside(target folder): Windows looks a bare "7z.dll" up in the program's own
@@ -39,12 +39,12 @@ set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnly
 # File names with '*' or ':' (which only Linux allows), symbolic links, \\tmp\<name> as a share
 # (refused to an unprivileged child), and the platform layer's lack of stream functions (Windows
 # has them; tests/windows looks streams up through them).
-set(orv_windows_filter_fs_lookup_tests
+set(orv_windows_filter_fs_lookup_test
     "-FindFileInfoTest.WildcardInAnEarlierComponentIsPartOfTheName:FindFileInfoTest.NetworkShareThatCannotBeListed:FindFileInfoTest.SymbolicLinksAreDescribedNotFollowed:FindFileInfoTest.BareDriveRootIsNamedAsWritten:FindFileInfoTest.NetworkShareNamedWithoutFinalSlash:FindFileInfoTest.NamedStreamOfAFile:FindFileInfoTest.StreamOfAFolderLosesTheFolderBit:FindFileInfoTest.MissingStreamFunctions:FindFileInfoTest.PathsWithoutAStreamPart:FindFileInfoTest.StreamsOfADriveAndItsRoot")
 
 # Symbolic links again; and names that only Linux's mapping makes ordinary folders: "C:" as a
 # relative name and \\tmp\<name> as a share (tests/windows makes chains under real roots).
-set(orv_windows_filter_fs_change_tests
+set(orv_windows_filter_fs_change_test
     "-DirectoryChainTest.SymbolicLinksInTheWay:FileRemovalTest.SymbolicLinkIsRemovedNotItsTarget:DirectoryChainTest.RootsAreNeverMade:DirectoryChainTest.NetworkShare")
 
 # What the Linux platform layer reports for a file (FILE_ATTRIBUTE_NORMAL for a plain file, one
@@ -60,6 +60,6 @@ set(orv_windows_filter_module_zip_handler_tests
     "-ZipHandlerTest.SymbolicLinkIsReportedAsAFileWithTheLinkText")
 
 # orv7z refused a file: the refusal needs an unprivileged child.
-set(orv_windows_filter_orv_tools_test "-Orv7zTest.UnreadableInputIsAnInputError")
+set(orv_windows_filter_tools_orv7z_test "-Orv7zTest.UnreadableInputIsAnInputError")
 # Paths printed in the console's code page as the process's locale: Linux's mapping again.
 set(orv_windows_filter_fileruns_fake_test "-FakeHandlerRunTest.PathsArePrintedInTheConsoleCodePage")
