@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/ExtractDriver.h"
-#include "common/FileTime.h"
-#include "common/InStreamReader.h"
-#include "common/PropVariant.h"
+#include "handler/ExtractDriver.h"
+#include "handler/FileTime.h"
+#include "handler/InStreamReader.h"
+#include "handler/PropVariant.h"
 #include "module/support/MemoryInStream.h"
 #include "module/support/RecordingExtractCallback.h"
 #include "support/TestSupport.h"

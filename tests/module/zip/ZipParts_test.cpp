@@ -33,26 +33,26 @@ TEST(EntryNamesTest, Utf8IsDecodedOnlyWhenWellFormed) {
   for (const Case& c : cases) {
     std::u16string text;
     std::vector<uint8_t> bytes = Bytes(c.bytes);
-    EXPECT_EQ(zip::DecodeUtf8(bytes.data(), bytes.size(), &text), c.valid) << c.bytes;
+    EXPECT_EQ(orvmodule::zip::DecodeUtf8(bytes.data(), bytes.size(), &text), c.valid) << c.bytes;
     if (c.valid) {
       EXPECT_EQ(text, c.text);
-      EXPECT_EQ(zip::EncodeUtf8(text), c.bytes);
+      EXPECT_EQ(orvmodule::zip::EncodeUtf8(text), c.bytes);
     }
   }
-  EXPECT_EQ(zip::EncodeUtf8(u"a\xD800"
-                            u"b"),
+  EXPECT_EQ(orvmodule::zip::EncodeUtf8(u"a\xD800"
+                                       u"b"),
             "a\xEF\xBF\xBD"
             "b");
 }
 
 TEST(EntryNamesTest, Cp437CoversEveryByte) {
   std::vector<uint8_t> bytes = {'A', 0x80, 0x9B, 0xE1, 0xFF};
-  EXPECT_EQ(zip::DecodeCp437(bytes.data(), bytes.size()), u"A\u00c7\u00a2\u00df\u00a0");
+  EXPECT_EQ(orvmodule::zip::DecodeCp437(bytes.data(), bytes.size()), u"A\u00c7\u00a2\u00df\u00a0");
   // A name that is not UTF-8 and has no flag is code page 437.
-  EXPECT_EQ(zip::DecodeEntryName(bytes.data(), bytes.size(), 0, nullptr, 0),
+  EXPECT_EQ(orvmodule::zip::DecodeEntryName(bytes.data(), bytes.size(), 0, nullptr, 0),
             u"A\u00c7\u00a2\u00df\u00a0");
   // A flagged name that is not UTF-8 falls back to code page 437 rather than failing.
-  EXPECT_EQ(zip::DecodeEntryName(bytes.data(), bytes.size(), 0x0800, nullptr, 0),
+  EXPECT_EQ(orvmodule::zip::DecodeEntryName(bytes.data(), bytes.size(), 0x0800, nullptr, 0),
             u"A\u00c7\u00a2\u00df\u00a0");
 }
 

@@ -1,5 +1,5 @@
 // PROPVARIANT setters: the only place where the module writes tagged values.
-#include "common/PropVariant.h"
+#include "handler/PropVariant.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // SingleItemHandler: the frame of a handler whose archive is one item, the decoded whole file.
-#ifndef MODULE_COMMON_SINGLEITEMHANDLER_H_
-#define MODULE_COMMON_SINGLEITEMHANDLER_H_
+#ifndef MODULE_HANDLER_SINGLEITEMHANDLER_H_
+#define MODULE_HANDLER_SINGLEITEMHANDLER_H_
 
 #include "common/ComPtr.h"
-#include "common/ExtractDriver.h"
-#include "common/HandlerBase.h"
-#include "common/InStreamReader.h"
+#include "handler/ExtractDriver.h"
+#include "handler/HandlerBase.h"
+#include "handler/InStreamReader.h"
 
 namespace orvmodule {
 
@@ -37,4 +37,4 @@ class SingleItemHandler : public HandlerBase {
 
 }  // namespace orvmodule
 
-#endif  // MODULE_COMMON_SINGLEITEMHANDLER_H_
+#endif  // MODULE_HANDLER_SINGLEITEMHANDLER_H_

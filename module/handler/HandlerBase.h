@@ -1,6 +1,6 @@
 // HandlerBase: the common base of the module's archive handlers (IInArchive on ComObject).
-#ifndef MODULE_COMMON_HANDLERBASE_H_
-#define MODULE_COMMON_HANDLERBASE_H_
+#ifndef MODULE_HANDLER_HANDLERBASE_H_
+#define MODULE_HANDLER_HANDLERBASE_H_
 
 #include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
@@ -29,4 +29,4 @@ class HandlerBase : public ComObject<IInArchive> {
 
 }  // namespace orvmodule
 
-#endif  // MODULE_COMMON_HANDLERBASE_H_
+#endif  // MODULE_HANDLER_HANDLERBASE_H_

@@ -1,5 +1,5 @@
 // InStreamReader: one fixed buffer over the host's IInStream, never past the limit.
-#include "common/InStreamReader.h"
+#include "handler/InStreamReader.h"
 
 #include <algorithm>
 #include <cstring>

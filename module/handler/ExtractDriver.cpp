@@ -1,5 +1,5 @@
 // The item-extraction loop, the item writer and the password query.
-#include "common/ExtractDriver.h"
+#include "handler/ExtractDriver.h"
 
 #include <algorithm>
 #include <memory>

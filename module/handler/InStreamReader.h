@@ -1,6 +1,6 @@
 // InStreamReader: buffered, bounded reading of the host's IInStream.
-#ifndef MODULE_COMMON_INSTREAMREADER_H_
-#define MODULE_COMMON_INSTREAMREADER_H_
+#ifndef MODULE_HANDLER_INSTREAMREADER_H_
+#define MODULE_HANDLER_INSTREAMREADER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -72,4 +72,4 @@ class InStreamReader {
 
 }  // namespace orvmodule
 
-#endif  // MODULE_COMMON_INSTREAMREADER_H_
+#endif  // MODULE_HANDLER_INSTREAMREADER_H_

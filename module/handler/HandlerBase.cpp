@@ -1,7 +1,7 @@
 // HandlerBase: QueryInterface and the default answers of the rarely used IInArchive slots.
-#include "common/HandlerBase.h"
+#include "handler/HandlerBase.h"
 
-#include "common/PropVariant.h"
+#include "handler/PropVariant.h"
 
 namespace orvmodule {
 

@@ -1,5 +1,5 @@
 // The frame of a handler whose archive is one item.
-#include "common/SingleItemHandler.h"
+#include "handler/SingleItemHandler.h"
 
 namespace orvmodule {
 

@@ -1,5 +1,5 @@
 // FILETIME from Unix time.
-#include "common/FileTime.h"
+#include "handler/FileTime.h"
 
 namespace orvmodule {
 

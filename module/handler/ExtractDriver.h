@@ -1,6 +1,6 @@
 // The item-extraction loop that every handler's Extract runs, and the item writer it hands out.
-#ifndef MODULE_COMMON_EXTRACTDRIVER_H_
-#define MODULE_COMMON_EXTRACTDRIVER_H_
+#ifndef MODULE_HANDLER_EXTRACTDRIVER_H_
+#define MODULE_HANDLER_EXTRACTDRIVER_H_
 
 #include <cstddef>
 #include <functional>
@@ -60,4 +60,4 @@ HRESULT QueryPassword(IArchiveExtractCallback* callback, std::u16string* passwor
 
 }  // namespace orvmodule
 
-#endif  // MODULE_COMMON_EXTRACTDRIVER_H_
+#endif  // MODULE_HANDLER_EXTRACTDRIVER_H_

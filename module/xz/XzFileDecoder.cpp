@@ -1,5 +1,6 @@
-// The xz decode loop over liblzma (threaded for multi-block streams) and the index walk.
-#include "xz/XzDecoder.h"
+// The xz decode loop over the xz stream decoder (threaded for multi-block streams) and the
+// index walk.
+#include "xz/XzFileDecoder.h"
 
 #include <lzma.h>
 
@@ -7,7 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "xz/LzmaStream.h"
+#include "decoders/LzmaStream.h"
+#include "decoders/XzDecoder.h"
 #include "xz/XzFormat.h"
 
 namespace orvmodule::xz {
@@ -21,29 +23,22 @@ uint32_t DecoderThreads() {
   return std::clamp<uint32_t>(cores, 1, kMaxThreads);
 }
 
-lzma_ret InitDecoder(lzma_stream* stream, bool threaded, bool ignore_check) {
-  const uint32_t flags = ignore_check ? LZMA_IGNORE_CHECK : 0;
-  if (!threaded)
-    return lzma_stream_decoder(stream, kMemLimitStop, flags);
-  lzma_mt options;
-  std::memset(&options, 0, sizeof(options));
-  options.flags = flags;
-  options.threads = DecoderThreads();
-  options.timeout = 0;
-  options.memlimit_threading = kMemLimitThreading;
+XzDecoder::Options DecoderOptions(bool threaded, bool ignore_check) {
+  XzDecoder::Options options;
+  options.threads = threaded ? DecoderThreads() : 0;
+  options.ignore_check = ignore_check;
   options.memlimit_stop = kMemLimitStop;
-  return lzma_stream_decoder_mt(stream, &options);
+  options.memlimit_threading = kMemLimitThreading;
+  return options;
 }
 
-// Decodes one stream from the reader's position; `writer` null discards. `*result` is
-// LZMA_STREAM_END at the stream's end (the reader then stands just after it) or liblzma's error.
+// Decodes one stream from the reader's position; `writer` null discards. `*status` is
+// kStreamEnd at the stream's end (the reader then stands just after it) or the decoder's error.
 HRESULT DecodeStream(InStreamReader& reader, ItemWriter* writer, uint8_t* out, bool threaded,
-                     bool ignore_check, lzma_ret* result) {
-  LzmaStream lzma;
-  lzma_stream* s = lzma.Get();
-  lzma_ret ret = InitDecoder(s, threaded, ignore_check);
-  if (ret != LZMA_OK) {
-    *result = ret;
+                     bool ignore_check, DecodeStatus* status) {
+  XzDecoder decoder(DecoderOptions(threaded, ignore_check));
+  if (decoder.InitStatus() != DecodeStatus::kOk) {
+    *status = decoder.InitStatus();
     return S_OK;
   }
   bool eof = false;
@@ -59,21 +54,18 @@ HRESULT DecodeStream(InStreamReader& reader, ItemWriter* writer, uint8_t* out, b
       }
     }
     const size_t in_before = reader.Available();
-    s->next_in = reader.Data();
-    s->avail_in = in_before;
-    s->next_out = out;
-    s->avail_out = kOutBufferSize;
-    ret = lzma_code(s, eof && in_before == 0 ? LZMA_FINISH : LZMA_RUN);
-    const size_t consumed = in_before - s->avail_in;
+    size_t consumed = 0;
+    size_t produced = 0;
+    const DecodeStatus result = decoder.Decode(reader.Data(), in_before, eof && in_before == 0,
+                                               &consumed, out, kOutBufferSize, &produced);
     reader.Consume(consumed);
-    const size_t produced = kOutBufferSize - s->avail_out;
     if (produced > 0 && writer != nullptr) {
       HRESULT hr = writer->Write(out, produced);
       if (FAILED(hr))
         return hr;
     }
-    if (ret != LZMA_OK) {
-      *result = ret;
+    if (result != DecodeStatus::kOk) {
+      *status = result;
       return S_OK;
     }
     // No progress with input left: make room for more input rather than spin.
@@ -106,13 +98,12 @@ HRESULT SkipPadding(InStreamReader& reader, UInt64* zeros) {
   }
 }
 
-Int32 ResultOf(lzma_ret ret) {
-  switch (ret) {
-    case LZMA_BUF_ERROR:
+Int32 ResultOf(DecodeStatus status) {
+  switch (status) {
+    case DecodeStatus::kNoProgress:
       return kOpResultUnexpectedEnd;
-    case LZMA_OPTIONS_ERROR:
-    case LZMA_MEMLIMIT_ERROR:
-    case LZMA_UNSUPPORTED_CHECK:
+    case DecodeStatus::kUnsupportedOptions:
+    case DecodeStatus::kMemoryLimit:
       return kOpResultUnsupportedMethod;
     default:
       return kOpResultDataError;
@@ -129,29 +120,29 @@ HRESULT DecodeXzFile(InStreamReader& reader, ItemWriter& writer, Int32* op_resul
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
   for (;;) {
     const UInt64 stream_start = reader.Position();
-    lzma_ret ret = LZMA_OK;
+    DecodeStatus status = DecodeStatus::kOk;
     HRESULT hr = DecodeStream(reader, &writer, out.get(), /*threaded=*/true,
-                              /*ignore_check=*/false, &ret);
+                              /*ignore_check=*/false, &status);
     if (FAILED(hr))
       return hr;
-    if (ret == LZMA_MEM_ERROR)
+    if (status == DecodeStatus::kOutOfMemory)
       return E_OUTOFMEMORY;
-    if (ret == LZMA_DATA_ERROR) {
+    if (status == DecodeStatus::kDataError) {
       // liblzma reports a check mismatch as a data error. Decoding the stream again without
       // the check tells them apart: if it then decodes to its end, only the check was wrong.
       hr = reader.SeekTo(stream_start);
       if (FAILED(hr))
         return hr;
-      lzma_ret again = LZMA_OK;
+      DecodeStatus again = DecodeStatus::kOk;
       hr = DecodeStream(reader, nullptr, out.get(), /*threaded=*/false, /*ignore_check=*/true,
                         &again);
       if (FAILED(hr))
         return hr;
-      *op_result = again == LZMA_STREAM_END ? kOpResultCrcError : kOpResultDataError;
+      *op_result = again == DecodeStatus::kStreamEnd ? kOpResultCrcError : kOpResultDataError;
       return S_OK;
     }
-    if (ret != LZMA_STREAM_END) {
-      *op_result = ResultOf(ret);
+    if (status != DecodeStatus::kStreamEnd) {
+      *op_result = ResultOf(status);
       return S_OK;
     }
     // After a stream: padding in multiples of four zero bytes, then the end or another stream.

@@ -1,6 +1,6 @@
 // Setters that fill a PROPVARIANT out argument with one typed value.
-#ifndef MODULE_COMMON_PROPVARIANT_H_
-#define MODULE_COMMON_PROPVARIANT_H_
+#ifndef MODULE_HANDLER_PROPVARIANT_H_
+#define MODULE_HANDLER_PROPVARIANT_H_
 
 #include <cstdint>
 
@@ -24,4 +24,4 @@ HRESULT SetPropBstr(PROPVARIANT* value, const WCHAR* text);
 
 }  // namespace orvmodule
 
-#endif  // MODULE_COMMON_PROPVARIANT_H_
+#endif  // MODULE_HANDLER_PROPVARIANT_H_

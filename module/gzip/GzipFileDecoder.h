@@ -1,9 +1,9 @@
 // Decoding of a whole gzip file (every member, then what follows) into an item writer.
-#ifndef MODULE_GZIP_GZIPDECODER_H_
-#define MODULE_GZIP_GZIPDECODER_H_
+#ifndef MODULE_GZIP_GZIPFILEDECODER_H_
+#define MODULE_GZIP_GZIPFILEDECODER_H_
 
-#include "common/ExtractDriver.h"
-#include "common/InStreamReader.h"
+#include "handler/ExtractDriver.h"
+#include "handler/InStreamReader.h"
 
 namespace orvmodule::gzip {
 
@@ -20,4 +20,4 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
 
 }  // namespace orvmodule::gzip
 
-#endif  // MODULE_GZIP_GZIPDECODER_H_
+#endif  // MODULE_GZIP_GZIPFILEDECODER_H_

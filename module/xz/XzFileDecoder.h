@@ -1,9 +1,9 @@
 // Decoding of a whole .xz file (streams, padding, what follows) into an item writer.
-#ifndef MODULE_XZ_XZDECODER_H_
-#define MODULE_XZ_XZDECODER_H_
+#ifndef MODULE_XZ_XZFILEDECODER_H_
+#define MODULE_XZ_XZFILEDECODER_H_
 
-#include "common/ExtractDriver.h"
-#include "common/InStreamReader.h"
+#include "handler/ExtractDriver.h"
+#include "handler/InStreamReader.h"
 
 namespace orvmodule::xz {
 
@@ -26,4 +26,4 @@ HRESULT ReadXzUncompressedSize(IInStream* stream, UInt64 read_budget, bool* know
 
 }  // namespace orvmodule::xz
 
-#endif  // MODULE_XZ_XZDECODER_H_
+#endif  // MODULE_XZ_XZFILEDECODER_H_

@@ -1,11 +1,10 @@
-// The gzip decode loop over ISA-L's igzip inflate (raw deflate, trailer verified by ISA-L).
-#include "gzip/GzipDecoder.h"
-
-#include <isa-l/igzip_lib.h>
+// The gzip decode loop over the inflate decoder (deflate data, trailer verified by ISA-L).
+#include "gzip/GzipFileDecoder.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "decoders/InflateDecoder.h"
 #include "gzip/GzipHeader.h"
 
 namespace orvmodule::gzip {
@@ -18,12 +17,11 @@ constexpr size_t kOutBufferSize = 4 << 20;
 enum class MemberEnd { kOk, kDataError, kCrcError, kTruncated };
 
 // Inflates one member's deflate data and trailer from the reader's position.
-HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, inflate_state* state,
+HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
                       uint8_t* out, MemberEnd* end) {
-  isal_inflate_init(state);
   // ISA-L checks the trailer's CRC32 and ISIZE right after the deflate data; the header is
   // parsed by GzipHeader, which ISA-L's own parser would not let us bound.
-  state->crc_flag = ISAL_GZIP_NO_HDR_VER;
+  decoder.Reset();
   bool eof = false;
   for (;;) {
     if (reader.Available() == 0 && !eof) {
@@ -34,32 +32,28 @@ HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, inflate_state*
       if (FAILED(hr))
         return hr;
     }
-    const uint32_t in_before =
-        static_cast<uint32_t>(std::min<size_t>(reader.Available(), UINT32_MAX));
-    state->next_in = const_cast<uint8_t*>(reader.Data());
-    state->avail_in = in_before;
-    state->next_out = out;
-    state->avail_out = kOutBufferSize;
-    const int ret = isal_inflate(state);
-    const uint32_t consumed = in_before - state->avail_in;
+    size_t consumed = 0;
+    size_t produced = 0;
+    const DecodeStatus status = decoder.Decode(reader.Data(), reader.Available(), eof, &consumed,
+                                               out, kOutBufferSize, &produced);
     reader.Consume(consumed);
-    const size_t produced = kOutBufferSize - state->avail_out;
     if (produced > 0) {
       HRESULT hr = writer.Write(out, produced);
       if (FAILED(hr))
         return hr;
     }
-    if (ret == ISAL_INCORRECT_CHECKSUM) {
-      *end = MemberEnd::kCrcError;
-      return S_OK;
-    }
-    if (ret < 0) {
-      *end = MemberEnd::kDataError;
-      return S_OK;
-    }
-    if (state->block_state == ISAL_BLOCK_FINISH) {
-      *end = MemberEnd::kOk;
-      return S_OK;
+    switch (status) {
+      case DecodeStatus::kCheckError:
+        *end = MemberEnd::kCrcError;
+        return S_OK;
+      case DecodeStatus::kStreamEnd:
+        *end = MemberEnd::kOk;
+        return S_OK;
+      case DecodeStatus::kOk:
+        break;
+      default:
+        *end = MemberEnd::kDataError;
+        return S_OK;
     }
     if (consumed == 0 && produced == 0) {
       if (eof) {
@@ -76,7 +70,7 @@ HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, inflate_state*
 }  // namespace
 
 HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) {
-  auto state = std::make_unique<inflate_state>();
+  InflateDecoder decoder(InflateDecoder::Format::kGzipMemberBody);
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
   for (bool first = true;; first = false) {
     GzipHeader header;
@@ -92,7 +86,7 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
       return S_OK;
     }
     MemberEnd end = MemberEnd::kOk;
-    hr = InflateMember(reader, writer, state.get(), out.get(), &end);
+    hr = InflateMember(reader, writer, decoder, out.get(), &end);
     if (FAILED(hr))
       return hr;
     switch (end) {

@@ -1,6 +1,6 @@
 // FILETIME from Unix time, for the time fields of archive headers.
-#ifndef MODULE_COMMON_FILETIME_H_
-#define MODULE_COMMON_FILETIME_H_
+#ifndef MODULE_HANDLER_FILETIME_H_
+#define MODULE_HANDLER_FILETIME_H_
 
 #include <cstdint>
 
@@ -15,4 +15,4 @@ FILETIME FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
 
 }  // namespace orvmodule
 
-#endif  // MODULE_COMMON_FILETIME_H_
+#endif  // MODULE_HANDLER_FILETIME_H_
