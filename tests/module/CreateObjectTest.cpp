@@ -12,7 +12,9 @@ namespace {
 
 using moduletest::LoadedModule;
 
+// COM's answer for a class that a module does not implement, as Windows numbers it.
 constexpr HRESULT kClassNotAvailable = static_cast<HRESULT>(0x80040111);
+static_assert(CLASS_E_CLASSNOTAVAILABLE == kClassNotAvailable);
 
 TEST(CreateObjectTest, UnknownClassAndInterfaceAreRefused) {
   LoadedModule module;
@@ -35,12 +37,10 @@ TEST(CreateObjectTest, TheHandlersOfEveryFormatAreCreated) {
     const GUID* class_id;
     const GUID* interface_id;
   };
-  std::vector<Case> cases = {{&kClsidXzHandler, &kIidInArchive},
-                             {&kClsidGzipHandler, &kIidInArchive},
-                             {&kClsidXzHandler, &kIidUnknown}};
-#if defined(ORV_MODULE_HAS_ZIP)
-  cases.push_back({&kClsidZipHandler, &kIidInArchive});
-#endif
+  const Case cases[] = {{&kClsidXzHandler, &kIidInArchive},
+                        {&kClsidGzipHandler, &kIidInArchive},
+                        {&kClsidXzHandler, &kIidUnknown},
+                        {&kClsidZipHandler, &kIidInArchive}};
   for (const Case& c : cases) {
     void* object = nullptr;
     ASSERT_EQ(module.CreateObjectEntry()(c.class_id, c.interface_id, &object), S_OK);

@@ -1,10 +1,11 @@
-// Tests of the gzip handler in 7z.dll: files made by gzip, pigz and python's zlib, damaged
-// copies, the modification time and the callbacks' control.
+// Tests of the gzip handler in 7z.dll: files made by gzip, pigz and python's zlib, damage, the
+// modification time and the scan limit (the handler contract: HandlerContractTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/ScanLimit.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
 #include "module/support/PropertyReader.h"
@@ -12,36 +13,17 @@
 
 namespace {
 
-using moduletest::CallbackEvent;
 using moduletest::Concat;
 using moduletest::Produce;
-using moduletest::RecordingExtractCallback;
 using moduletest::RunOptions;
 using moduletest::RunResult;
 
-// A python command that writes one gzip member of its standard input with the optional header
-// fields that `flags` names (FEXTRA 4, FNAME 8, FCOMMENT 16, FHCRC 2), compressed by zlib;
-// `bad_hcrc` stores a wrong header CRC. No common tool writes an extra field, a comment and a
-// header CRC, so the header is put together here around real deflate data.
+// A command that writes one gzip member of its standard input with the optional header fields
+// that `flags` names (FEXTRA 4, FNAME 8, FCOMMENT 16, FHCRC 2) around deflate data made by
+// zlib; `bad_hcrc` stores a wrong header CRC (gzip/gzip_fixtures.py).
 std::string CraftedMember(int flags, bool bad_hcrc = false) {
-  return "python3 -c \""
-         "import sys, zlib, struct\n"
-         "data = sys.stdin.buffer.read()\n"
-         "flags = " +
-         std::to_string(flags) +
-         "\n"
-         "h = b'\\x1f\\x8b\\x08' + bytes([flags]) + struct.pack('<I', 1600000000) + b'\\x00\\x03'\n"
-         "if flags & 4: h += struct.pack('<H', 9) + b'AB\\x05\\x00hello'\n"
-         "if flags & 8: h += b'name with spaces.txt\\x00'\n"
-         "if flags & 16: h += b'a comment\\nover two lines\\x00'\n"
-         "if flags & 2: h += struct.pack('<H', (zlib.crc32(h) & 0xffff) ^ " +
-         (bad_hcrc ? "1" : "0") +
-         ")\n"
-         "c = zlib.compressobj(6, zlib.DEFLATED, -15)\n"
-         "body = c.compress(data) + c.flush()\n"
-         "trailer = struct.pack('<II', zlib.crc32(data), len(data) & 0xffffffff)\n"
-         "sys.stdout.buffer.write(h + body + trailer)\n"
-         "\"";
+  return "python3 " + testsupport::ShellQuote(ORV_GZIP_FIXTURES_SCRIPT) + " member " +
+         std::to_string(flags) + (bad_hcrc ? " bad-hcrc" : "");
 }
 
 class GzipHandlerTest : public ::testing::Test {
@@ -53,8 +35,7 @@ class GzipHandlerTest : public ::testing::Test {
   moduletest::PropertyValue Property(const std::vector<uint8_t>& archive, PROPID prop_id) {
     ComPtr<IInArchive> handler = module_.Handler(kClsidGzipHandler);
     ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(archive));
-    const UInt64 limit = 0x800000;
-    EXPECT_EQ(handler->Open(stream.Get(), &limit, nullptr), S_OK);
+    EXPECT_EQ(handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr), S_OK);
     return moduletest::ReadProperty(handler.Get(), 0, prop_id);
   }
 };
@@ -217,101 +198,6 @@ TEST_F(GzipHandlerTest, DamageGivesTheMatchingResult) {
     EXPECT_EQ(Run(c.input, moduletest::TestMode()).results, std::vector<int32_t>{c.result});
   }
   EXPECT_TRUE(Run(Concat({archive, {'x'}})).bytes == data);
-}
-
-TEST_F(GzipHandlerTest, DamagedCopiesNeverCrash) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(20000, 28);
-  const auto archive = Concat({Produce(CraftedMember(30), data), Produce("pigz -c -b 32", data)});
-  for (size_t length = 0; length < archive.size(); length += 5) {
-    RunResult run = Run(std::vector<uint8_t>(archive.begin(), archive.begin() + length));
-    if (run.open == S_OK) {
-      EXPECT_EQ(run.extract, S_OK);
-      ASSERT_EQ(run.results.size(), 1u);
-      // A cut right after the first member leaves one whole member.
-      if (run.results[0] == kOpResultOk) {
-        EXPECT_TRUE(run.bytes == data) << length;
-      }
-    }
-  }
-  for (size_t offset = 0; offset < archive.size(); offset += 3) {
-    auto damaged = archive;
-    damaged[offset] ^= static_cast<uint8_t>(0xA5 ^ offset);
-    RunResult run = Run(damaged);
-    if (run.open != S_OK)
-      continue;
-    EXPECT_EQ(run.extract, S_OK);
-    ASSERT_EQ(run.results.size(), 1u);
-    if (run.results[0] == kOpResultOk) {
-      EXPECT_TRUE(run.bytes == Concat({data, data})) << offset;
-    }
-  }
-}
-
-TEST_F(GzipHandlerTest, TestModeDecodesWithoutAStream) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(50000, 29);
-  RunResult run = Run(Produce("gzip -c", data), moduletest::TestMode());
-  EXPECT_EQ(run.extract, S_OK);
-  EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
-  EXPECT_EQ(run.callback->EventsOf(CallbackEvent::kGetStream)[0].value, kAskTest);
-  EXPECT_EQ(run.callback->ItemTotal(0), 0u);
-}
-
-TEST_F(GzipHandlerTest, ACallbackErrorStopsExtractAndIsReturned) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(4 << 20, 30);
-  const auto archive = Produce("pigz -c", data);
-  struct Case {
-    std::string name;
-    RunOptions options;
-    HRESULT expected;
-  };
-  const Case cases[] = {
-      {"write fails mid-item", moduletest::WriteFailure(1 << 20, E_ABORT), E_ABORT},
-      {"short writes then abort",
-       [] {
-         RunOptions options = moduletest::WriteFailure(100000, E_ABORT);
-         options.stream_options.max_write = 1000;
-         return options;
-       }(),
-       E_ABORT},
-      {"progress refused", moduletest::CallbackFailure(CallbackEvent::kSetCompleted, 2, E_ABORT),
-       E_ABORT},
-      {"PrepareOperation fails",
-       moduletest::CallbackFailure(CallbackEvent::kPrepareOperation, 1, E_OUTOFMEMORY),
-       E_OUTOFMEMORY},
-      {"SetOperationResult fails",
-       moduletest::CallbackFailure(CallbackEvent::kSetOperationResult, 1, E_FAIL), E_FAIL},
-  };
-  RunOptions read_fails;
-  read_fails.fail_reads_from = 300000;
-  read_fails.read_error = static_cast<HRESULT>(0x8007001E);  // ERROR_READ_FAULT
-  for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4],
-                        Case{"the archive's Read fails", read_fails, read_fails.read_error}}) {
-    SCOPED_TRACE(c.name);
-    RunResult run = Run(archive, c.options);
-    EXPECT_EQ(run.extract, c.expected);
-    if (c.expected != E_FAIL) {
-      EXPECT_TRUE(run.results.empty());
-      EXPECT_LT(run.bytes.size(), data.size());
-    }
-  }
-}
-
-TEST_F(GzipHandlerTest, AnExceptionFromACallbackPassesThrough) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(3 << 20, 31);
-  ComPtr<IInArchive> handler = module_.Handler(kClsidGzipHandler);
-  ComPtr<moduletest::MemoryInStream> stream(
-      new moduletest::MemoryInStream(Produce("gzip -c", data)));
-  const UInt64 limit = 0x800000;
-  ASSERT_EQ(handler->Open(stream.Get(), &limit, nullptr), S_OK);
-  ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback);
-  callback->failure =
-      RecordingExtractCallback::Failure{CallbackEvent::kSetCompleted, 1, S_OK, true};
-  EXPECT_THROW(handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()),
-               moduletest::CallbackException);
-  EXPECT_EQ(callback->RefCount(), 1u);
-  callback = ComPtr<RecordingExtractCallback>(new RecordingExtractCallback);
-  EXPECT_EQ(handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()), S_OK);
-  EXPECT_TRUE(callback->ItemBytes(0) == data);
 }
 
 }  // namespace

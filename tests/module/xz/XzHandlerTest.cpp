@@ -1,9 +1,11 @@
-// Tests of the xz handler in 7z.dll: files made by xz, damaged copies, the callbacks' control.
+// Tests of the xz handler in 7z.dll: files made by xz, damage, the memory limit and the size from
+// the index (the handler contract: HandlerContractTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/ScanLimit.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
 #include "module/support/PropertyReader.h"
@@ -11,11 +13,9 @@
 
 namespace {
 
-using moduletest::CallbackEvent;
 using moduletest::Concat;
 using moduletest::OpenAndExtract;
 using moduletest::Produce;
-using moduletest::RecordingExtractCallback;
 using moduletest::RunOptions;
 using moduletest::RunResult;
 
@@ -33,8 +33,8 @@ moduletest::PropertyValue ItemProperty(const moduletest::LoadedModule& module,
                                        const UInt64* scan_limit = nullptr) {
   ComPtr<IInArchive> handler = module.Handler(kClsidXzHandler);
   ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(archive));
-  const UInt64 limit = 0x800000;
-  EXPECT_EQ(handler->Open(stream.Get(), scan_limit != nullptr ? scan_limit : &limit, nullptr),
+  EXPECT_EQ(handler->Open(stream.Get(),
+                          scan_limit != nullptr ? scan_limit : &kMaxCheckStartPosition, nullptr),
             S_OK);
   return moduletest::ReadProperty(handler.Get(), 0, prop_id);
 }
@@ -48,9 +48,9 @@ TEST_F(XzHandlerTest, DecodesWhatXzWrites) {
     std::vector<uint8_t> expected;
   };
   std::vector<Case> cases;
-  for (int level = 0; level <= 9; ++level) {
-    cases.push_back(
-        {"-" + std::to_string(level), Produce("xz -c -" + std::to_string(level), data), data});
+  for (char level = '0'; level <= '9'; ++level) {
+    const std::string option = {'-', level};
+    cases.push_back({option, Produce("xz -c " + option, data), data});
   }
   for (const char* check : {"none", "crc32", "crc64", "sha256"}) {
     cases.push_back({check, Produce(std::string("xz -c -3 --check=") + check, data), data});
@@ -166,34 +166,6 @@ TEST_F(XzHandlerTest, DamageGivesTheMatchingResult) {
   EXPECT_TRUE(Run(Concat({archive, {'x'}})).bytes == text);
 }
 
-// Every truncation and many single-byte changes of a small multi-block file end in a result,
-// never a crash or a hang (run under ASan for reads outside buffers and leaks).
-TEST_F(XzHandlerTest, DamagedCopiesNeverCrash) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(20000, 8);
-  const auto archive = Produce("xz -c -T2 --block-size=4000", data);
-  for (size_t length = 0; length < archive.size(); length += 7) {
-    RunResult run = Run(std::vector<uint8_t>(archive.begin(), archive.begin() + length));
-    if (run.open == S_OK) {
-      EXPECT_EQ(run.extract, S_OK);
-      ASSERT_EQ(run.results.size(), 1u);
-      EXPECT_NE(run.results[0], kOpResultOk) << length;
-    }
-  }
-  for (size_t offset = 12; offset < archive.size(); offset += 5) {
-    auto damaged = archive;
-    damaged[offset] ^= static_cast<uint8_t>(0x5A + offset);
-    RunResult run = Run(damaged);
-    ASSERT_EQ(run.open, S_OK);
-    EXPECT_EQ(run.extract, S_OK);
-    ASSERT_EQ(run.results.size(), 1u);
-    // Some changes leave the data intact (e.g. in the padding of a block header); those must
-    // then decode to the original bytes.
-    if (run.results[0] == kOpResultOk) {
-      EXPECT_TRUE(run.bytes == data) << offset;
-    }
-  }
-}
-
 // The CRC32 of xz's headers (the gzip polynomial).
 uint32_t Crc32(const uint8_t* data, size_t size) {
   uint32_t crc = 0xFFFFFFFF;
@@ -235,72 +207,6 @@ TEST_F(XzHandlerTest, ADictionaryPastTheMemoryLimitIsRefused) {
       EXPECT_TRUE(run.bytes == data);
     }
   }
-}
-
-TEST_F(XzHandlerTest, TestModeDecodesWithoutAStream) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(50000, 9);
-  RunResult run = Run(Produce("xz -c", data), moduletest::TestMode());
-  EXPECT_EQ(run.extract, S_OK);
-  EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
-  const auto streams = run.callback->EventsOf(CallbackEvent::kGetStream);
-  ASSERT_EQ(streams.size(), 1u);
-  EXPECT_EQ(streams[0].value, kAskTest);
-  EXPECT_EQ(run.callback->EventsOf(CallbackEvent::kPrepareOperation)[0].value, kAskTest);
-}
-
-TEST_F(XzHandlerTest, ACallbackErrorStopsExtractAndIsReturned) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(4 << 20, 10);
-  const auto archive = Produce("xz -c -1 -T4 --block-size=256KiB", data);
-  struct Case {
-    std::string name;
-    RunOptions options;
-    HRESULT expected;
-  };
-  const Case cases[] = {
-      {"write fails mid-item", moduletest::WriteFailure(1 << 20, E_ABORT), E_ABORT},
-      {"progress refused", moduletest::CallbackFailure(CallbackEvent::kSetCompleted, 2, E_ABORT),
-       E_ABORT},
-      {"GetStream fails", moduletest::CallbackFailure(CallbackEvent::kGetStream, 1, E_OUTOFMEMORY),
-       E_OUTOFMEMORY},
-      {"SetOperationResult fails",
-       moduletest::CallbackFailure(CallbackEvent::kSetOperationResult, 1, E_FAIL), E_FAIL},
-  };
-  RunOptions read_fails;
-  read_fails.fail_reads_from = 300000;
-  read_fails.read_error = static_cast<HRESULT>(0x8007001E);  // ERROR_READ_FAULT
-  for (const Case& c : {cases[0], cases[1], cases[2], cases[3],
-                        Case{"the archive's Read fails", read_fails, read_fails.read_error}}) {
-    SCOPED_TRACE(c.name);
-    RunResult run = Run(archive, c.options);
-    EXPECT_EQ(run.extract, c.expected);
-    if (c.expected != E_FAIL) {
-      EXPECT_TRUE(run.results.empty());
-    }
-    EXPECT_LT(run.bytes.size(), c.name == "SetOperationResult fails" ? data.size() + 1 : 2u << 20);
-  }
-}
-
-TEST_F(XzHandlerTest, AnExceptionFromACallbackPassesThrough) {
-  const std::vector<uint8_t> data = testsupport::MakeTestData(4 << 20, 11);
-  const auto archive = Produce("xz -c -1 -T4 --block-size=256KiB", data);
-  ComPtr<IInArchive> handler = module_.Handler(kClsidXzHandler);
-  ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(archive));
-  const UInt64 limit = 0x800000;
-  ASSERT_EQ(handler->Open(stream.Get(), &limit, nullptr), S_OK);
-  for (CallbackEvent::Kind kind : {CallbackEvent::kSetCompleted, CallbackEvent::kGetStream}) {
-    ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback);
-    callback->failure = RecordingExtractCallback::Failure{kind, 2, S_OK, /*throw_instead=*/true};
-    if (kind == CallbackEvent::kGetStream)
-      callback->failure->occurrence = 1;
-    EXPECT_THROW(handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()),
-                 moduletest::CallbackException);
-    // Nothing of the run holds the callback any more.
-    EXPECT_EQ(callback->RefCount(), 1u);
-  }
-  // The handler still works afterwards.
-  ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback);
-  EXPECT_EQ(handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()), S_OK);
-  EXPECT_TRUE(callback->ItemBytes(0) == data);
 }
 
 TEST_F(XzHandlerTest, SizeFromTheIndexWithinTheScanLimit) {

@@ -1,5 +1,6 @@
-// Damaged, truncated and hostile archives, unsupported methods and failing callbacks: the
-// handler reports them as results and never crashes, hangs or reads outside its input.
+// Damaged and hostile archives and unsupported methods: the handler reports them as results and
+// never reads outside its input (truncations, random damage and failing callbacks are in the
+// handler contract, HandlerContractTest.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,21 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "ZipTestSupport.h"
 #include "module/support/PropertyReader.h"
+#include "module/zip/ZipTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using moduletest::CallbackEvent;
-using moduletest::CallbackException;
-using moduletest::RecordingExtractCallback;
 using ziptest::ExtractItems;
 using ziptest::OpenArchive;
-
-constexpr HRESULT kDiskFull = static_cast<HRESULT>(0x80070070);
-constexpr HRESULT kReadError = static_cast<HRESULT>(0x8007001E);
 
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
   uint32_t value = 0;
@@ -60,21 +55,6 @@ class ZipDamageTest : public ::testing::Test {
     // Entries: stored/a.txt, deflated/a.txt, bzip2/a.txt, lzma/a.txt.
     methods_ = ziptest::PythonArchive("methods", dir_ / "methods.zip", dir_ / "in");
     zip64_ = ziptest::PythonArchive("zip64", dir_ / "zip64.zip", dir_ / "in");
-  }
-
-  // Opens `bytes`; when that succeeds, Extract must succeed with one result per item (damage
-  // may set an entry's encryption flag, so a password is at hand).
-  void ExpectNoCrash(const std::vector<uint8_t>& bytes) {
-    auto opened = OpenArchive(module_, bytes, 0);
-    if (opened.open_result != S_OK)
-      return;
-    ziptest::ItemPaths(opened.handler.Get());
-    auto extraction = ExtractItems(opened.handler.Get(), 1, [](RecordingExtractCallback& callback) {
-      callback.password = std::u16string(u"guess");
-    });
-    EXPECT_EQ(extraction.result, S_OK);
-    EXPECT_EQ(extraction.callback->OperationResults().size(), opened.ItemCount());
-    EXPECT_LE(opened.stream->FurthestRequestedEnd(), bytes.size());
   }
 
   testsupport::TempDir dir_;
@@ -219,97 +199,6 @@ TEST_F(ZipDamageTest, DamagedCompressedDataIsNeverASuccess) {
     // data it must be noticed.
     EXPECT_LE(failures, 1) << at;
   }
-}
-
-// Truncated copies and random damage: Open fails or Extract runs to its end; never a crash.
-TEST_F(ZipDamageTest, TruncatedAndRandomlyDamagedCopiesNeverCrash) {
-  for (const auto* base : {&methods_, &zip64_}) {
-    for (size_t cut = 0; cut < base->size(); cut += 1 + base->size() / 97) {
-      ExpectNoCrash(std::vector<uint8_t>(base->begin(), base->begin() + cut));
-    }
-    // The directory region is where the parser is: damage it densely.
-    std::mt19937 rng(11);
-    size_t directory = FindLast(*base, "PK\x01\x02") - 200;
-    for (int round = 0; round < 150; ++round) {
-      std::vector<uint8_t> bytes = *base;
-      for (int k = 0; k < 4; ++k) {
-        size_t at = directory + rng() % (bytes.size() - directory);
-        bytes[at] = static_cast<uint8_t>(rng());
-      }
-      ExpectNoCrash(bytes);
-    }
-  }
-}
-
-TEST_F(ZipDamageTest, CallbackFailuresStopExtractWithTheirResult) {
-  auto opened = OpenArchive(module_, methods_);
-  ASSERT_EQ(opened.open_result, S_OK);
-  // Progress is reported after an item's data and before its result.
-  struct Case {
-    CallbackEvent::Kind kind;
-    size_t results_before_stop;
-  };
-  for (const Case& c :
-       {Case{CallbackEvent::kGetStream, 1}, Case{CallbackEvent::kPrepareOperation, 1},
-        Case{CallbackEvent::kSetOperationResult, 2}, Case{CallbackEvent::kSetTotal, 0},
-        Case{CallbackEvent::kSetCompleted, 1}}) {
-    auto extraction =
-        ExtractItems(opened.handler.Get(), 0, [&](RecordingExtractCallback& callback) {
-          callback.failure = RecordingExtractCallback::Failure{c.kind, 2, E_ABORT};
-          if (c.kind == CallbackEvent::kSetTotal)
-            callback.failure->occurrence = 1;
-        });
-    EXPECT_EQ(extraction.result, E_ABORT) << c.kind;
-    EXPECT_EQ(extraction.callback->OperationResults().size(), c.results_before_stop) << c.kind;
-  }
-  // A failing Write stops the item and Extract with the stream's error.
-  auto extraction = ExtractItems(opened.handler.Get(), 0, [](RecordingExtractCallback& callback) {
-    callback.stream_options.fail_after = 5000;
-    callback.stream_options.fail_error = kDiskFull;
-  });
-  EXPECT_EQ(extraction.result, kDiskFull);
-  EXPECT_TRUE(extraction.callback->OperationResults().empty());
-  // So does a failing Read of the archive.
-  auto failing = OpenArchive(module_, methods_);
-  ASSERT_EQ(failing.open_result, S_OK);
-  failing.stream->FailReadsFrom(0, kReadError);
-  EXPECT_EQ(ExtractItems(failing.handler.Get()).result, kReadError);
-}
-
-TEST_F(ZipDamageTest, CallbackExceptionsPassThroughAndTheHandlerStaysUsable) {
-  auto opened = OpenArchive(module_, methods_);
-  ASSERT_EQ(opened.open_result, S_OK);
-  for (CallbackEvent::Kind kind : {CallbackEvent::kGetStream, CallbackEvent::kSetOperationResult,
-                                   CallbackEvent::kSetCompleted}) {
-    ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback());
-    callback->failure = RecordingExtractCallback::Failure{kind, 2, E_FAIL, /*throw_instead=*/true};
-    EXPECT_THROW(opened.handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()),
-                 CallbackException);
-  }
-  auto extraction = ExtractItems(opened.handler.Get());
-  EXPECT_EQ(extraction.result, S_OK);
-  EXPECT_EQ(extraction.callback->ItemBytes(3), text_);
-}
-
-// Test mode and skipped items: the data is decoded (so results are true) but not written.
-TEST_F(ZipDamageTest, TestModeAndSkippedItemsDecodeWithoutWriting) {
-  auto opened = OpenArchive(module_, methods_);
-  ASSERT_EQ(opened.open_result, S_OK);
-  auto tested = ExtractItems(opened.handler.Get(), 1);
-  ASSERT_EQ(tested.result, S_OK);
-  EXPECT_EQ(tested.callback->OperationResults(), (std::vector<int32_t>{0, 0, 0, 0}));
-  for (const CallbackEvent& event : tested.callback->EventsOf(CallbackEvent::kPrepareOperation)) {
-    EXPECT_EQ(event.value, kAskTest);
-  }
-  EXPECT_EQ(tested.callback->ItemTotal(0), 0u);
-  auto skipped = ExtractItems(opened.handler.Get(), 0, [](RecordingExtractCallback& callback) {
-    callback.null_streams = true;
-  });
-  ASSERT_EQ(skipped.result, S_OK);
-  for (const CallbackEvent& event : skipped.callback->EventsOf(CallbackEvent::kPrepareOperation)) {
-    EXPECT_EQ(event.value, kAskExtract);
-  }
-  EXPECT_EQ(ExtractItems(opened.handler.Get(), 0, nullptr, {4}).result, E_INVALIDARG);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ZipTestSupport.h"
 #include "module/support/PropertyReader.h"
+#include "module/zip/ZipTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ZipTestSupport.h"
 #include "module/support/PropertyReader.h"
+#include "module/zip/ZipTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -165,11 +165,11 @@ TEST_F(ZipHandlerTest, CloseAndFailedOpenLeaveNoItems) {
   EXPECT_NE(opened.handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()), S_OK);
   EXPECT_TRUE(callback->Events().empty());
   ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(bytes));
-  EXPECT_EQ(opened.handler->Open(stream.Get(), &ziptest::kScanLimit, nullptr), S_OK);
+  EXPECT_EQ(opened.handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr), S_OK);
   EXPECT_EQ(opened.ItemCount(), 7u);
   ComPtr<moduletest::MemoryInStream> junk(
       new moduletest::MemoryInStream(testsupport::MakeTestData(1000, 3)));
-  EXPECT_EQ(opened.handler->Open(junk.Get(), &ziptest::kScanLimit, nullptr), S_FALSE);
+  EXPECT_EQ(opened.handler->Open(junk.Get(), &kMaxCheckStartPosition, nullptr), S_FALSE);
   EXPECT_EQ(opened.ItemCount(), 0u);
 }
 
