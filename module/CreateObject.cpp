@@ -1,15 +1,8 @@
 // The archive module's only export: CreateObject, which makes a handler for a format's class id.
-#include "interfaces/ArchiveInterfaces.h"
-
-#if defined(ORV_MODULE_HAS_XZ)
-#include "xz/XzHandler.h"
-#endif
-#if defined(ORV_MODULE_HAS_GZIP)
 #include "gzip/GzipHandler.h"
-#endif
-#if defined(ORV_MODULE_HAS_ZIP)
+#include "interfaces/ArchiveInterfaces.h"
+#include "xz/XzHandler.h"
 #include "zip/ZipHandler.h"
-#endif
 
 #if defined(_WIN32)
 #define ORV_MODULE_EXPORT __declspec(dllexport)
@@ -17,28 +10,19 @@
 #define ORV_MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
-// COM's answer for a class that this module does not implement.
-#define ORV_CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111)
-
 namespace {
 
-// A new handler for `class_id` with a count of 0, or null when the class is not ours.
-IInArchive* CreateHandler(const GUID& class_id) {
-#if defined(ORV_MODULE_HAS_XZ)
-  if (class_id == kClsidXzHandler)
-    return CreateXzHandler();
-#endif
-#if defined(ORV_MODULE_HAS_GZIP)
-  if (class_id == kClsidGzipHandler)
-    return CreateGzipHandler();
-#endif
-#if defined(ORV_MODULE_HAS_ZIP)
-  if (class_id == kClsidZipHandler)
-    return CreateZipHandler();
-#endif
-  (void)class_id;
-  return nullptr;
-}
+// Each format's class id and the factory of its handler (a new handler with a count of 0).
+struct HandlerClass {
+  const GUID& class_id;
+  IInArchive* (*create)();
+};
+
+const HandlerClass kHandlerClasses[] = {
+    {kClsidXzHandler, orvmodule::xz::CreateXzHandler},
+    {kClsidGzipHandler, orvmodule::gzip::CreateGzipHandler},
+    {kClsidZipHandler, orvmodule::zip::CreateZipHandler},
+};
 
 }  // namespace
 
@@ -51,11 +35,14 @@ extern "C" ORV_MODULE_EXPORT HRESULT WINAPI CreateObject(const GUID* class_id,
   *object = nullptr;
   if (class_id == nullptr || interface_id == nullptr)
     return E_INVALIDARG;
-  IInArchive* handler = CreateHandler(*class_id);
-  if (handler == nullptr)
-    return ORV_CLASS_E_CLASSNOTAVAILABLE;
-  handler->AddRef();
-  HRESULT hr = handler->QueryInterface(*interface_id, object);
-  handler->Release();
-  return hr;
+  for (const HandlerClass& handler_class : kHandlerClasses) {
+    if (handler_class.class_id == *class_id) {
+      IInArchive* handler = handler_class.create();
+      handler->AddRef();
+      HRESULT hr = handler->QueryInterface(*interface_id, object);
+      handler->Release();
+      return hr;
+    }
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
 }

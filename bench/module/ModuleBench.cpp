@@ -4,7 +4,7 @@
 //
 // Usage: orv_module_bench [megabytes=200] [rounds=3] [data folder=<build>/bench-data]
 //                         [cases=gzip,xz1,xzmt,zip]
-// The zip case (one deflate entry made by zip -6) is there when the module has a zip handler.
+// The zip case is one deflate entry made by zip -6.
 // The module is loaded by its bare name "7z.dll" and fed from memory into a discarding stream;
 // the direct decoders read the same bytes from memory into a 1 MiB buffer (libdeflate, which
 // only decodes whole buffers, into one of the full size). Prints MB/s (10^6 bytes of output per
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/ComPtr.h"
+#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
 #include "module/BenchObjects.h"
@@ -90,8 +91,7 @@ class Module {
     ComPtr<IInArchive> handler;
     handler.Attach(static_cast<IInArchive*>(object));
     ComPtr<modulebench::MemoryInStream> stream(new modulebench::MemoryInStream(archive));
-    const UInt64 scan_limit = 0x800000;
-    if (handler->Open(stream.Get(), &scan_limit, nullptr) != S_OK)
+    if (handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr) != S_OK)
       return 0;
     ComPtr<modulebench::CountingExtractCallback> callback(new modulebench::CountingExtractCallback);
     if (handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)
@@ -330,7 +330,6 @@ int main(int argc, char** argv) {
     Ratio("7z.dll / liblzma single-threaded", c[1].best / c[0].best, 0.5 * parallel);
     Ratio("7z.dll / liblzma threaded direct", c[2].best / c[0].best, 0.9);
   }
-#if defined(ORV_MODULE_HAS_ZIP)
   if (wanted("zip")) {
     const auto zip = modulebench::Compressed(folder, "data-" + tag + ".zip", "zip -6 -q - -", data);
     const size_t offset = ZipDataOffset(zip);
@@ -347,6 +346,5 @@ int main(int argc, char** argv) {
     Ratio("7z.dll / ISA-L direct", c[2].best / c[0].best, 0.9);
     Ratio("7z.dll / fastest direct", std::min(c[2].best, c[3].best) / c[0].best, 0.9);
   }
-#endif
   return 0;
 }

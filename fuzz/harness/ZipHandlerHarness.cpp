@@ -130,7 +130,7 @@ int FuzzZipHandler(const uint8_t* data, size_t size) {
   if (size < 1)
     return 0;
   const uint8_t options = data[0];
-  ComPtr<IInArchive> handler(CreateZipHandler());
+  ComPtr<IInArchive> handler(orvmodule::zip::CreateZipHandler());
   ComPtr<IInStream> stream(new InputStream(data + 1, size - 1, (options & 0x0F) * 3));
   const UInt64 scan_limit = 0x800000;
   if (handler->Open(stream.Get(), &scan_limit, nullptr) != S_OK)

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "common/ExtractDriver.h"
-#include "common/FileTime.h"
-#include "common/InStreamReader.h"
-#include "common/PropVariant.h"
 #include "common/ScanLimit.h"
-#include "common/SingleItemHandler.h"
-#include "gzip/GzipDecoder.h"
+#include "gzip/GzipFileDecoder.h"
 #include "gzip/GzipHeader.h"
+#include "handler/ExtractDriver.h"
+#include "handler/FileTime.h"
+#include "handler/InStreamReader.h"
+#include "handler/PropVariant.h"
+#include "handler/SingleItemHandler.h"
 
 namespace orvmodule::gzip {
 
@@ -106,8 +106,8 @@ HRESULT GzipHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* valu
 
 }  // namespace
 
-}  // namespace orvmodule::gzip
-
 IInArchive* CreateGzipHandler() {
-  return new orvmodule::gzip::GzipHandler;
+  return new GzipHandler;
 }
+
+}  // namespace orvmodule::gzip

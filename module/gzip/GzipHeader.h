@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/InStreamReader.h"
+#include "handler/InStreamReader.h"
 
 namespace orvmodule::gzip {
 

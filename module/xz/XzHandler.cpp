@@ -1,12 +1,12 @@
 // The xz handler: one item, the whole decompressed content of every stream in the file.
 #include "xz/XzHandler.h"
 
-#include "common/ExtractDriver.h"
-#include "common/InStreamReader.h"
-#include "common/PropVariant.h"
 #include "common/ScanLimit.h"
-#include "common/SingleItemHandler.h"
-#include "xz/XzDecoder.h"
+#include "handler/ExtractDriver.h"
+#include "handler/InStreamReader.h"
+#include "handler/PropVariant.h"
+#include "handler/SingleItemHandler.h"
+#include "xz/XzFileDecoder.h"
 #include "xz/XzFormat.h"
 
 namespace orvmodule::xz {
@@ -102,8 +102,8 @@ HRESULT XzHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value)
 
 }  // namespace
 
-}  // namespace orvmodule::xz
-
 IInArchive* CreateXzHandler() {
-  return new orvmodule::xz::XzHandler;
+  return new XzHandler;
 }
+
+}  // namespace orvmodule::xz

@@ -4,7 +4,11 @@
 
 #include "interfaces/ArchiveInterfaces.h"
 
+namespace orvmodule::xz {
+
 // A new xz handler with a reference count of 0 (the caller takes the first reference).
 IInArchive* CreateXzHandler();
+
+}  // namespace orvmodule::xz
 
 #endif  // MODULE_XZ_XZHANDLER_H_

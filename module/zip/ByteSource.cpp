@@ -1,9 +1,9 @@
 // ByteSource over the host's IInStream, and the exact-read helper.
-#include "ByteSource.h"
+#include "zip/ByteSource.h"
 
 #include <algorithm>
 
-namespace zip {
+namespace orvmodule::zip {
 namespace {
 
 // A single Read request stays well inside the interface's 32-bit size.
@@ -64,4 +64,4 @@ HRESULT ReadExactlyAt(ByteSource& source, uint64_t offset, void* data, size_t si
   return got == size ? S_OK : S_FALSE;
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

@@ -9,7 +9,7 @@
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
 
-namespace zip {
+namespace orvmodule::zip {
 
 // A read-only run of bytes of a known size, read at any offset.
 // Thread safety: none; used on one thread.
@@ -50,6 +50,6 @@ class InStreamSource : public ByteSource {
 // Reads exactly `size` bytes at `offset`: S_FALSE when the source ends first.
 HRESULT ReadExactlyAt(ByteSource& source, uint64_t offset, void* data, size_t size);
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_BYTESOURCE_H_

@@ -1,13 +1,13 @@
 // Locates and reads the central directory, resolving ZIP64 fields and leading-data shifts.
-#include "CentralDirectory.h"
+#include "zip/CentralDirectory.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "EntryNames.h"
-#include "EntryTimes.h"
-#include "ExtraFields.h"
-#include "ZipFormat.h"
+#include "zip/EntryNames.h"
+#include "zip/EntryTimes.h"
+#include "zip/ExtraFields.h"
+#include "zip/ZipFormat.h"
 
 // The one check for untrusted directory data: the archive is not well formed otherwise.
 #define ZIP_SAFETY_CHECK(condition) \
@@ -16,7 +16,7 @@
       return S_FALSE;               \
   } while (0)
 
-namespace zip {
+namespace orvmodule::zip {
 namespace {
 
 constexpr size_t kDirectoryBufferBytes = 64 * 1024;
@@ -344,4 +344,4 @@ HRESULT ReadCentralDirectory(ByteSource& source, const uint64_t* max_start,
   return S_FALSE;
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "ByteSource.h"
-#include "ZipEntry.h"
+#include "zip/ByteSource.h"
+#include "zip/ZipEntry.h"
 
-namespace zip {
+namespace orvmodule::zip {
 
 // What Open learns about an archive.
 struct CentralDirectory {
@@ -31,6 +31,6 @@ struct CentralDirectory {
 HRESULT ReadCentralDirectory(ByteSource& source, const uint64_t* max_start,
                              CentralDirectory* directory);
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_CENTRALDIRECTORY_H_

@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zip {
+namespace orvmodule::zip {
 
 // Continues `crc` (0 for the start) over `size` bytes.
 inline uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
   return crc32_gzip_refl(crc, static_cast<const unsigned char*>(data), size);
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_CRC32_H_

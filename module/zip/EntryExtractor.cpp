@@ -1,24 +1,23 @@
 // One entry's extraction: checks the local header, asks for a password when the entry is
 // encrypted, and streams the data through the method's decoder with size and CRC checks.
-#include "EntryExtractor.h"
+#include "zip/EntryExtractor.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "Crc32.h"
-#include "Decoder.h"
-#include "ZipCrypto.h"
-#include "ZipFormat.h"
+#include "zip/Crc32.h"
+#include "zip/MethodDecoders.h"
+#include "zip/ZipCrypto.h"
+#include "zip/ZipFormat.h"
 
-namespace zip {
-namespace {}  // namespace
+namespace orvmodule::zip {
 
 EntryExtractor::EntryExtractor()
     : in_(new uint8_t[kInputBufferBytes]), out_(new uint8_t[kOutputBufferBytes]) {}
 
 HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint64_t data_end,
                                 const ZipEntry& entry, const PasswordProvider& passwords,
-                                orvmodule::ItemWriter& writer, Int32* op_result) {
+                                ItemWriter& writer, Int32* op_result) {
   *op_result = kOpResultOk;
   if (entry.is_dir)
     return S_OK;
@@ -129,8 +128,7 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
 
 HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64_t left,
                                    Decoder& decoder, ZipCryptoDecryptor* decryptor,
-                                   uint64_t max_output, orvmodule::ItemWriter& writer,
-                                   DataOutcome* outcome) {
+                                   uint64_t max_output, ItemWriter& writer, DataOutcome* outcome) {
   size_t in_begin = 0;
   size_t in_end = 0;
   for (;;) {
@@ -177,12 +175,16 @@ HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64
         outcome->end = LoopEnd::kStreamEnd;
         return S_OK;
       case DecodeStatus::kDataError:
+      case DecodeStatus::kCheckError:
+      case DecodeStatus::kUnsupportedOptions:
         outcome->end = LoopEnd::kDataError;
         return S_OK;
-      case DecodeStatus::kUnsupported:
+      case DecodeStatus::kMemoryLimit:
+      case DecodeStatus::kOutOfMemory:
         outcome->end = LoopEnd::kUnsupported;
         return S_OK;
       case DecodeStatus::kOk:
+      case DecodeStatus::kNoProgress:  // what that means is decided below, as for any decoder
         break;
     }
     if (used == 0 && made == 0) {
@@ -200,4 +202,4 @@ HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64
   }
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "ByteSource.h"
-#include "Decoder.h"
-#include "ZipCrypto.h"
-#include "ZipEntry.h"
-#include "common/ExtractDriver.h"
+#include "handler/ExtractDriver.h"
+#include "zip/ByteSource.h"
+#include "zip/MethodDecoders.h"
+#include "zip/ZipCrypto.h"
+#include "zip/ZipEntry.h"
 
-namespace zip {
+namespace orvmodule::zip {
 
 // Supplies the password for encrypted entries (its bytes, UTF-8): S_OK with `*password`, or the
 // host's refusal, which stops the extraction.
@@ -37,8 +37,8 @@ class EntryExtractor {
   // data that would run past it is a truncated entry. Returns a failure only for a host error:
   // a read of `source`, a write, or a refused password; such a failure stops Extract.
   HRESULT Extract(ByteSource& source, uint64_t offset_shift, uint64_t data_end,
-                  const ZipEntry& entry, const PasswordProvider& passwords,
-                  orvmodule::ItemWriter& writer, Int32* op_result);
+                  const ZipEntry& entry, const PasswordProvider& passwords, ItemWriter& writer,
+                  Int32* op_result);
 
  private:
   // How the data loop ended, before the size and CRC checks.
@@ -53,8 +53,8 @@ class EntryExtractor {
   // Reads `left` bytes at `position`, decrypts and decodes them, and writes at most `max_output`
   // bytes to `writer`. Returns only host failures; the rest is in `*outcome`.
   HRESULT StreamData(ByteSource& source, uint64_t position, uint64_t left, Decoder& decoder,
-                     ZipCryptoDecryptor* decryptor, uint64_t max_output,
-                     orvmodule::ItemWriter& writer, DataOutcome* outcome);
+                     ZipCryptoDecryptor* decryptor, uint64_t max_output, ItemWriter& writer,
+                     DataOutcome* outcome);
 
   std::unique_ptr<uint8_t[]> in_;
   std::unique_ptr<uint8_t[]> out_;
@@ -64,6 +64,6 @@ class EntryExtractor {
   uint16_t decoder_method_ = 0;
 };
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ENTRYEXTRACTOR_H_

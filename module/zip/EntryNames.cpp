@@ -1,11 +1,11 @@
 // Entry name decoding: UTF-8, code page 437 and the Info-ZIP Unicode path extra field.
-#include "EntryNames.h"
+#include "zip/EntryNames.h"
 
-#include "Crc32.h"
-#include "ExtraFields.h"
-#include "ZipFormat.h"
+#include "zip/Crc32.h"
+#include "zip/ExtraFields.h"
+#include "zip/ZipFormat.h"
 
-namespace zip {
+namespace orvmodule::zip {
 namespace {
 
 // Code page 437 characters of the bytes 0x80 to 0xFF; the lower half is ASCII. The table is
@@ -136,4 +136,4 @@ std::u16string DecodeEntryName(const uint8_t* name, size_t name_bytes, uint16_t 
   return DecodeCp437(name, name_bytes);
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zip {
+namespace orvmodule::zip {
 
 // Decodes well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF) into `*text`;
 // false, with `*text` unspecified, for anything else.
@@ -24,6 +24,6 @@ std::u16string DecodeCp437(const uint8_t* bytes, size_t size);
 std::u16string DecodeEntryName(const uint8_t* name, size_t name_bytes, uint16_t flags,
                                const uint8_t* extra, size_t extra_bytes);
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ENTRYNAMES_H_

@@ -1,12 +1,12 @@
 // Conversions of the zip format's time stamps to FILETIME units.
-#include "EntryTimes.h"
+#include "zip/EntryTimes.h"
 
 #include <ctime>
 
-#include "ExtraFields.h"
-#include "ZipFormat.h"
+#include "zip/ExtraFields.h"
+#include "zip/ZipFormat.h"
 
-namespace zip {
+namespace orvmodule::zip {
 namespace {
 
 constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
@@ -73,4 +73,4 @@ bool FileTimeFromDosLocal(uint16_t dos_date, uint16_t dos_time, uint64_t* file_t
   return true;
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

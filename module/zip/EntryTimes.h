@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zip {
+namespace orvmodule::zip {
 
 // FILETIME units (100 ns) since 1601-01-01 UTC of a Unix time in seconds.
 uint64_t FileTimeFromUnixSeconds(int64_t seconds);
@@ -18,6 +18,6 @@ bool FindUtcModificationTime(const uint8_t* extra, size_t extra_bytes, uint64_t*
 // as unzip does; false when the C runtime cannot represent it.
 bool FileTimeFromDosLocal(uint16_t dos_date, uint16_t dos_time, uint64_t* file_time);
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ENTRYTIMES_H_

@@ -1,9 +1,9 @@
 // Walks the id/size records of a zip extra field.
-#include "ExtraFields.h"
+#include "zip/ExtraFields.h"
 
-#include "ZipFormat.h"
+#include "zip/ZipFormat.h"
 
-namespace zip {
+namespace orvmodule::zip {
 
 bool FindExtraField(const uint8_t* extra, size_t extra_bytes, uint16_t id, const uint8_t** data,
                     size_t* data_bytes) {
@@ -24,4 +24,4 @@ bool FindExtraField(const uint8_t* extra, size_t extra_bytes, uint16_t id, const
   return false;
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

@@ -1,9 +1,9 @@
 // Traditional PKWARE decryption, as the zip application note defines it.
-#include "ZipCrypto.h"
+#include "zip/ZipCrypto.h"
 
 #include <array>
 
-namespace zip {
+namespace orvmodule::zip {
 namespace {
 
 // The CRC-32 byte step without pre- and post-inversion, which the key schedule uses.
@@ -51,4 +51,4 @@ bool ZipCryptoDecryptor::DecryptHeader(uint8_t* header, uint8_t check_byte) {
   return header[kZipCryptoHeaderBytes - 1] == check_byte;
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip

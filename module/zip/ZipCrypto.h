@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zip {
+namespace orvmodule::zip {
 
 // Bytes of the encryption header that precedes an encrypted entry's data.
 constexpr size_t kZipCryptoHeaderBytes = 12;
@@ -31,6 +31,6 @@ class ZipCryptoDecryptor {
   uint32_t keys_[3];
 };
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ZIPCRYPTO_H_

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zip {
+namespace orvmodule::zip {
 
 // The decoded central directory record of one item. Offsets are as the archive states them;
 // the archive's leading-data shift is applied by the reader.
@@ -25,6 +25,6 @@ struct ZipEntry {
   uint64_t utc_mtime = 0;      // FILETIME units (100 ns since 1601-01-01 UTC)
 };
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ZIPENTRY_H_

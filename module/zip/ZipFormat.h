@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zip {
+namespace orvmodule::zip {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
@@ -59,6 +59,6 @@ inline uint64_t Le64(const uint8_t* p) {
   return static_cast<uint64_t>(Le32(p)) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
 }
 
-}  // namespace zip
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ZIPFORMAT_H_

@@ -1,22 +1,22 @@
 // IInArchive for zip: Open reads the central directory, Extract streams each entry's data.
-#include "ZipHandler.h"
+#include "zip/ZipHandler.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "ByteSource.h"
-#include "CentralDirectory.h"
-#include "EntryExtractor.h"
-#include "EntryNames.h"
-#include "EntryTimes.h"
-#include "ZipFormat.h"
-#include "common/ExtractDriver.h"
-#include "common/HandlerBase.h"
-#include "common/PropVariant.h"
+#include "handler/ExtractDriver.h"
+#include "handler/HandlerBase.h"
+#include "handler/PropVariant.h"
+#include "zip/ByteSource.h"
+#include "zip/CentralDirectory.h"
+#include "zip/EntryExtractor.h"
+#include "zip/EntryNames.h"
+#include "zip/EntryTimes.h"
+#include "zip/ZipFormat.h"
 
-namespace zip {
+namespace orvmodule::zip {
 namespace {
 
 FILETIME ToFileTime(uint64_t ticks) {
@@ -133,7 +133,7 @@ class ZipHandler : public orvmodule::HandlerBase {
       return S_OK;
     };
     UInt64 packed_done = 0;
-    auto decode = [&](UInt32 index, orvmodule::ItemWriter& writer, Int32* op_result) {
+    auto decode = [&](UInt32 index, ItemWriter& writer, Int32* op_result) {
       const ZipEntry& entry = directory_.entries[index];
       HRESULT hr = extractor.Extract(*source_, directory_.offset_shift, directory_.directory_start,
                                      entry, passwords, writer, op_result);
@@ -153,8 +153,9 @@ class ZipHandler : public orvmodule::HandlerBase {
 };
 
 }  // namespace
-}  // namespace zip
 
 IInArchive* CreateZipHandler() {
-  return new zip::ZipHandler();
+  return new ZipHandler();
 }
+
+}  // namespace orvmodule::zip

@@ -4,7 +4,11 @@
 
 #include "interfaces/ArchiveInterfaces.h"
 
-// A new zip handler with a reference count of 0; the caller takes the first reference.
+namespace orvmodule::zip {
+
+// A new zip handler with a reference count of 0 (the caller takes the first reference).
 IInArchive* CreateZipHandler();
+
+}  // namespace orvmodule::zip
 
 #endif  // MODULE_ZIP_ZIPHANDLER_H_

@@ -35,7 +35,7 @@ set(orv_windows_filter_fileruns_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
 set(orv_windows_filter_callbacks_item_path_confinement_test "-ReachesThroughLinkTest.*")
 set(orv_windows_filter_entry_exported_symbols_test "-ExportedSymbolsTest.*")
-set(orv_windows_filter_module_create_object_tests "-CreateObjectTest.ExportsOnlyCreateObject")
+set(orv_windows_filter_module_create_object_test "-CreateObjectTest.ExportsOnlyCreateObject")
 # File names with '*' or ':' (which only Linux allows), symbolic links, \\tmp\<name> as a share
 # (refused to an unprivileged child), and the platform layer's lack of stream functions (Windows
 # has them; tests/windows looks streams up through them).
@@ -56,7 +56,7 @@ set(orv_windows_filter_orv_streams_test
 
 # The zip handler's tests: a symbolic link made on disk for Info-ZIP to store. The case that
 # compares entries with lstat's Unix modes of their source tree is built on Linux only.
-set(orv_windows_filter_module_zip_handler_tests
+set(orv_windows_filter_module_zip_handler_test
     "-ZipHandlerTest.SymbolicLinkIsReportedAsAFileWithTheLinkText")
 
 # orv7z refused a file: the refusal needs an unprivileged child.

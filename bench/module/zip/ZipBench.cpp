@@ -25,6 +25,7 @@
 
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
+#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
 #include "module/BenchObjects.h"
@@ -99,8 +100,7 @@ class Module {
     ComPtr<IInArchive> handler;
     handler.Attach(static_cast<IInArchive*>(object));
     ComPtr<modulebench::MemoryInStream> stream(new modulebench::MemoryInStream(archive));
-    const UInt64 scan_limit = 0x800000;
-    if (handler->Open(stream.Get(), &scan_limit, nullptr) != S_OK)
+    if (handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr) != S_OK)
       return 0;
     ComPtr<ZipExtractCallback> callback(new ZipExtractCallback);
     if (handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScanLimit.h"
 #include "support/TestSupport.h"
 
 namespace moduletest {
-
-namespace {
-constexpr UInt64 kScanLimit = 0x800000;
-}  // namespace
 
 RunOptions SmallReads(uint32_t max_read) {
   RunOptions options;
@@ -44,9 +41,10 @@ RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
     return run;
   run.stream = ComPtr<MemoryInStream>(new MemoryInStream(archive, options.max_read));
   ComPtr<TrivialOpenCallback> open_callback(new TrivialOpenCallback);
-  run.open = handler->Open(run.stream.Get(),
-                           options.scan_limit != nullptr ? options.scan_limit : &kScanLimit,
-                           open_callback.Get());
+  run.open =
+      handler->Open(run.stream.Get(),
+                    options.scan_limit != nullptr ? options.scan_limit : &kMaxCheckStartPosition,
+                    open_callback.Get());
   run.on_caller_thread = open_callback->AllOnCallerThread();
   if (run.open != S_OK)
     return run;
@@ -54,10 +52,20 @@ RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
   run.callback = ComPtr<RecordingExtractCallback>(new RecordingExtractCallback);
   run.callback->failure = options.failure;
   run.callback->stream_options = options.stream_options;
+  run.callback->null_streams = options.null_streams;
+  run.callback->password = options.password;
+  if (options.after_open)
+    options.after_open(handler.Get());
   run.stream->FailReadsFrom(options.fail_reads_from, options.read_error);
-  run.extract = handler->Extract(nullptr, UINT32_MAX, options.test_mode, run.callback.Get());
+  run.extract =
+      options.indices.empty()
+          ? handler->Extract(nullptr, UINT32_MAX, options.test_mode, run.callback.Get())
+          : handler->Extract(options.indices.data(), static_cast<UInt32>(options.indices.size()),
+                             options.test_mode, run.callback.Get());
   run.results = run.callback->OperationResults();
   run.bytes = run.callback->ItemBytes(0);
+  for (UInt32 index = 0; index < run.items; ++index)
+    run.item_bytes.push_back(run.callback->ItemBytes(index));
   run.on_caller_thread = run.on_caller_thread && run.callback->AllOnCallerThread();
   EXPECT_EQ(handler->Close(), S_OK);
   return run;

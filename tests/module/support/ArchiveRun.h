@@ -3,6 +3,7 @@
 #define TESTS_MODULE_SUPPORT_ARCHIVERUN_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,13 +19,21 @@ namespace moduletest {
 struct RunOptions {
   uint32_t max_read = 0;  // cap on each Read of the archive (0: none)
   int32_t test_mode = 0;
-  const UInt64* scan_limit = nullptr;  // Open's maxCheckStartPosition (null: 0x800000)
+  const UInt64* scan_limit = nullptr;  // Open's maxCheckStartPosition (null: the library's)
   // Applied to the extraction callback before Extract.
   std::optional<RecordingExtractCallback::Failure> failure;
   OutStreamOptions stream_options;
   // After Open, reads of the archive at or past this offset fail with `read_error`.
   uint64_t fail_reads_from = UINT64_MAX;
   HRESULT read_error = E_FAIL;
+  // The items to extract (empty: all of them).
+  std::vector<UInt32> indices;
+  // The extraction callback hands out no streams (the host skips every item).
+  bool null_streams = false;
+  // The extraction callback's answer when asked for a password (none: it refuses).
+  std::optional<std::u16string> password;
+  // Called with the opened handler before Extract.
+  std::function<void(IInArchive*)> after_open;
 };
 
 // Shorthands for the usual options.
@@ -38,13 +47,14 @@ struct RunResult {
   HRESULT extract = E_FAIL;  // E_FAIL too when Open did not succeed (Extract is not called)
   UInt32 items = 0;
   std::vector<int32_t> results;
-  std::vector<uint8_t> bytes;  // item 0's bytes
+  std::vector<uint8_t> bytes;                    // item 0's bytes
+  std::vector<std::vector<uint8_t>> item_bytes;  // every item's bytes, in item order
   bool on_caller_thread = true;
   ComPtr<RecordingExtractCallback> callback;
   ComPtr<MemoryInStream> stream;
 };
 
-// Creates the handler `class_id`, opens `archive` (scan limit 0x800000 unless given) and, when
+// Creates the handler `class_id`, opens `archive` (the library's scan limit unless given) and, when
 // Open gives S_OK, extracts every item. The handler is released before it returns.
 RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
                          const std::vector<uint8_t>& archive, const RunOptions& options = {});

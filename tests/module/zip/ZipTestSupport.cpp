@@ -1,5 +1,5 @@
 // Archive making, opening and extraction helpers for the zip handler's tests.
-#include "ZipTestSupport.h"
+#include "module/zip/ZipTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "common/ComPtr.h"
+#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/support/MemoryInStream.h"
 #include "module/support/ModuleLoader.h"
 #include "module/support/RecordingExtractCallback.h"
 
 namespace ziptest {
-
-// The scan limit that the library passes to Open.
-constexpr UInt64 kScanLimit = 0x800000;
 
 // Runs tests/module/zip/zip_fixtures.py KIND OUTPUT [INPUT_DIR] and returns OUTPUT's bytes.
 std::vector<uint8_t> PythonArchive(const std::string& kind, const std::filesystem::path& output,
@@ -37,7 +35,7 @@ struct OpenedArchive {
   uint32_t ItemCount() const;
 };
 OpenedArchive OpenArchive(const moduletest::LoadedModule& module, const std::vector<uint8_t>& bytes,
-                          uint32_t max_read = 0, const UInt64* max_start = &kScanLimit);
+                          uint32_t max_read = 0, const UInt64* max_start = &kMaxCheckStartPosition);
 
 // Extract of all items (or `indices`) into a new recording callback, set up by `configure`.
 struct Extraction {

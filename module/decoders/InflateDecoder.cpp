@@ -1,0 +1,48 @@
+// The inflate decoder over ISA-L.
+#include "decoders/InflateDecoder.h"
+
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace orvmodule {
+
+// The state holds ISA-L's history and tables, so it lives on the heap and is reused from stream
+// to stream. (Not value-initialized: isal_inflate_init sets what the decoder reads.)
+InflateDecoder::InflateDecoder(Format format) : format_(format), state_(new inflate_state) {
+  Reset();
+}
+
+InflateDecoder::~InflateDecoder() = default;
+
+bool InflateDecoder::Reset() {
+  isal_inflate_init(state_.get());
+  // Raw deflate leaves the checks to the caller; a gzip member's trailer follows right after the
+  // deflate data and is checked by ISA-L.
+  state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR_VER;
+  return true;
+}
+
+DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*in_final*/,
+                                    size_t* in_used, uint8_t* out, size_t out_bytes,
+                                    size_t* out_made) {
+  const uint32_t in_avail = static_cast<uint32_t>(std::min<size_t>(in_bytes, UINT32_MAX));
+  const uint32_t out_avail = static_cast<uint32_t>(std::min<size_t>(out_bytes, UINT32_MAX));
+  state_->next_in = const_cast<uint8_t*>(in);  // ISA-L only reads through it
+  state_->avail_in = in_avail;
+  state_->next_out = out;
+  state_->avail_out = out_avail;
+  const int result = isal_inflate(state_.get());
+  *in_used = in_avail - state_->avail_in;
+  *out_made = out_avail - state_->avail_out;
+  if (result == ISAL_INCORRECT_CHECKSUM)
+    return DecodeStatus::kCheckError;
+  if (result < 0)
+    return DecodeStatus::kDataError;
+  if (state_->block_state == ISAL_BLOCK_FINISH)
+    return DecodeStatus::kStreamEnd;
+  return DecodeStatus::kOk;
+}
+
+}  // namespace orvmodule

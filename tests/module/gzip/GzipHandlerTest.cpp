@@ -1,0 +1,203 @@
+// Tests of the gzip handler in 7z.dll: files made by gzip, pigz and python's zlib, damage, the
+// modification time and the scan limit (the handler contract: HandlerContractTest.cpp).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/ScanLimit.h"
+#include "module/support/ArchiveRun.h"
+#include "module/support/ModuleLoader.h"
+#include "module/support/PropertyReader.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using moduletest::Concat;
+using moduletest::Produce;
+using moduletest::RunOptions;
+using moduletest::RunResult;
+
+// A command that writes one gzip member of its standard input with the optional header fields
+// that `flags` names (FEXTRA 4, FNAME 8, FCOMMENT 16, FHCRC 2) around deflate data made by
+// zlib; `bad_hcrc` stores a wrong header CRC (gzip/gzip_fixtures.py).
+std::string CraftedMember(int flags, bool bad_hcrc = false) {
+  return "python3 " + testsupport::ShellQuote(ORV_GZIP_FIXTURES_SCRIPT) + " member " +
+         std::to_string(flags) + (bad_hcrc ? " bad-hcrc" : "");
+}
+
+class GzipHandlerTest : public ::testing::Test {
+ protected:
+  moduletest::LoadedModule module_;
+  RunResult Run(const std::vector<uint8_t>& archive, const RunOptions& options = {}) {
+    return moduletest::OpenAndExtract(module_, kClsidGzipHandler, archive, options);
+  }
+  moduletest::PropertyValue Property(const std::vector<uint8_t>& archive, PROPID prop_id) {
+    ComPtr<IInArchive> handler = module_.Handler(kClsidGzipHandler);
+    ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(archive));
+    EXPECT_EQ(handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr), S_OK);
+    return moduletest::ReadProperty(handler.Get(), 0, prop_id);
+  }
+};
+
+TEST_F(GzipHandlerTest, DecodesWhatGzipAndPigzWrite) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(400000, 21);
+  const std::vector<uint8_t> noise = testsupport::MakeTestData(100000, 22, false);
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> archive;
+    std::vector<uint8_t> expected;
+  };
+  std::vector<Case> cases = {
+      {"gzip -1", Produce("gzip -c -1", data), data},
+      {"gzip -6", Produce("gzip -c -6", data), data},
+      {"gzip -9", Produce("gzip -c -9", data), data},
+      {"gzip stored", Produce("gzip -c -1", noise), noise},
+      {"pigz", Produce("pigz -c -p 4 -b 128", data), data},
+      {"pigz -i -11", Produce("pigz -c -i -p 4 -b 64", data), data},
+      {"pigz -11 (zopfli)", Produce("pigz -c -11", testsupport::MakeTestData(30000, 23)),
+       testsupport::MakeTestData(30000, 23)},
+      {"empty", Produce("gzip -c", {}), {}},
+      {"two members", Concat({Produce("gzip -c", data), Produce("pigz -c", noise)}),
+       Concat({data, noise})},
+  };
+  for (int flags : {4, 8, 16, 2, 30}) {
+    cases.push_back({"fields " + std::to_string(flags), Produce(CraftedMember(flags), data), data});
+  }
+  cases.push_back({"members with all fields",
+                   Concat({Produce(CraftedMember(30), noise), Produce("gzip -c -n", data),
+                           Produce(CraftedMember(30), {})}),
+                   Concat({noise, data})});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult run = Run(c.archive);
+    ASSERT_EQ(run.open, S_OK);
+    EXPECT_EQ(run.items, 1u);
+    EXPECT_EQ(run.extract, S_OK);
+    EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
+    EXPECT_TRUE(run.bytes == c.expected) << run.bytes.size() << " vs " << c.expected.size();
+    EXPECT_TRUE(run.on_caller_thread);
+    const auto path = Property(c.archive, kpidPath);
+    EXPECT_EQ(path.result, S_OK);
+    EXPECT_EQ(path.vt, VT_EMPTY);
+    // The size is not reported: ISIZE is only its low 32 bits, and of one member only.
+    EXPECT_EQ(Property(c.archive, kpidSize).vt, VT_EMPTY);
+  }
+}
+
+TEST_F(GzipHandlerTest, ReportsTheModificationTimeWhenTheHeaderHasOne) {
+  testsupport::TempDir dir;
+  const auto file = dir / "dated.txt";
+  testsupport::WriteFileBytes(file, testsupport::MakeTestData(1000, 24));
+  ASSERT_EQ(
+      testsupport::RunCommand("touch -d @1234567890 " + testsupport::ShellQuote(file.string())), 0);
+  // gzip stores a named file's name and time.
+  ASSERT_EQ(testsupport::RunCommand("gzip -k " + testsupport::ShellQuote(file.string())), 0);
+  const auto named = testsupport::ReadFileBytes(dir / "dated.txt.gz");
+  const auto time = Property(named, kpidMTime);
+  EXPECT_EQ(time.vt, VT_FILETIME);
+  EXPECT_EQ(time.TimeTicks(), 116444736000000000ull + 12345678900000000ull);
+  EXPECT_EQ(Property(Produce(CraftedMember(30), {1, 2, 3}), kpidMTime).TimeTicks(),
+            116444736000000000ull + 16000000000000000ull);
+  // gzip -n stores no time (MTIME 0).
+  EXPECT_EQ(Property(Produce("gzip -c -n", {1, 2, 3}), kpidMTime).vt, VT_EMPTY);
+}
+
+// A header is read within the scan limit (at least 64 KiB of it), so that a name without end
+// cannot make Open read all of a large input.
+TEST_F(GzipHandlerTest, OpenReadsTheHeaderWithinTheScanLimit) {
+  // gzip's member with its header's name flag set and a 200000-byte name put in.
+  auto archive = Produce("gzip -c -n", {1, 2, 3});
+  archive[3] = 0x08;
+  std::vector<uint8_t> name(200000, 'n');
+  name.push_back(0);
+  archive.insert(archive.begin() + 10, name.begin(), name.end());
+  auto run = Run(archive);
+  EXPECT_EQ(run.open, S_OK);
+  EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
+  EXPECT_EQ(run.bytes, (std::vector<uint8_t>{1, 2, 3}));
+  const UInt64 small = 100000;
+  moduletest::RunOptions options;
+  options.scan_limit = &small;
+  run = Run(archive, options);
+  EXPECT_EQ(run.open, S_FALSE);
+  EXPECT_LE(run.stream->FurthestRequestedEnd(), small);
+}
+
+TEST_F(GzipHandlerTest, ReadsOfAFewBytesAtATime) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(30000, 25);
+  const auto archive = Concat({Produce(CraftedMember(30), data), Produce("pigz -c -b 32", data)});
+  for (uint32_t max_read : {1u, 2u, 3u, 5u}) {
+    RunResult run = Run(archive, moduletest::SmallReads(max_read));
+    EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk}) << max_read;
+    EXPECT_TRUE(run.bytes == Concat({data, data})) << max_read;
+  }
+}
+
+TEST_F(GzipHandlerTest, OpenRefusesWhatIsNotGzip) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(5000, 26);
+  auto other_method = Produce("gzip -c", data);
+  other_method[2] = 7;
+  auto reserved_flag = Produce("gzip -c", data);
+  reserved_flag[3] |= 0x20;
+  const auto gz = Produce(CraftedMember(30), data);
+  const std::vector<std::vector<uint8_t>> inputs = {
+      {},
+      {0x1F},
+      {0x1F, 0x8B, 0x08, 0x00},
+      data,
+      Produce("xz -c", data),
+      other_method,
+      reserved_flag,
+      Produce(CraftedMember(30, /*bad_hcrc=*/true), data),
+      std::vector<uint8_t>(gz.begin(), gz.begin() + 30),  // cut inside the name
+  };
+  for (const auto& input : inputs) {
+    EXPECT_EQ(Run(input).open, S_FALSE) << input.size();
+  }
+}
+
+TEST_F(GzipHandlerTest, DamageGivesTheMatchingResult) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(200000, 27);
+  const auto archive = Produce("gzip -c -n", data);
+  auto crc = archive;
+  crc[crc.size() - 6] ^= 0x01;
+  auto isize = archive;
+  isize[isize.size() - 1] ^= 0x01;
+  auto bad_block = archive;
+  bad_block[10] = 0x07;  // the first deflate block: final, type 3 (reserved)
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> input;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"truncated in the data", std::vector<uint8_t>(archive.begin(), archive.begin() + 3000),
+       kOpResultUnexpectedEnd},
+      {"truncated in the trailer", std::vector<uint8_t>(archive.begin(), archive.end() - 3),
+       kOpResultUnexpectedEnd},
+      {"header only", std::vector<uint8_t>(archive.begin(), archive.begin() + 10),
+       kOpResultUnexpectedEnd},
+      {"CRC32 mismatch", crc, kOpResultCrcError},
+      {"ISIZE mismatch", isize, kOpResultCrcError},
+      {"invalid block type", bad_block, kOpResultDataError},
+      {"data after the end", Concat({archive, {'j', 'u', 'n', 'k'}}), kOpResultDataAfterEnd},
+      {"zeros after the end", Concat({archive, std::vector<uint8_t>(8, 0)}), kOpResultDataAfterEnd},
+      {"one byte after the end", Concat({archive, {0x1F}}), kOpResultDataAfterEnd},
+      {"second member's header CRC", Concat({archive, Produce(CraftedMember(30, true), data)}),
+       kOpResultHeadersError},
+      {"second member truncated", Concat({archive, {0x1F, 0x8B, 0x08, 0x00, 0x00}}),
+       kOpResultUnexpectedEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult run = Run(c.input);
+    ASSERT_EQ(run.open, S_OK);
+    EXPECT_EQ(run.extract, S_OK);
+    EXPECT_EQ(run.results, std::vector<int32_t>{c.result});
+    EXPECT_EQ(Run(c.input, moduletest::TestMode()).results, std::vector<int32_t>{c.result});
+  }
+  EXPECT_TRUE(Run(Concat({archive, {'x'}})).bytes == data);
+}
+
+}  // namespace
