@@ -2,10 +2,10 @@
 #include "streams/MemoryBlock.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "interfaces/SystemApi.h"
+#include "streams/BlockHeap.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool MemoryBlock::AppendBytes(const void* source, uint32_t length, uint32_t offs
     // A first write of 0 bytes still reserves a block (of at least one byte, so that the
     // allocator's answer is never an ambiguous null).
     const size_t bytes = std::max<uint64_t>(capacity, 1);
-    void* grown = data == nullptr ? std::malloc(bytes) : std::realloc(data, bytes);
+    void* grown = data == nullptr ? BlockHeapAllocate(bytes) : BlockHeapResize(data, bytes);
     if (grown == nullptr) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return false;

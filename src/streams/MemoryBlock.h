@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Input side: data points at the host's bytes (not owned), size is their number and position the
-// offset of the next byte to read. Output side: data is a malloc block (null until the first
-// append), size its capacity in bytes; position is not used.
+// offset of the next byte to read. Output side: data is a block of the block heap (BlockHeap.h;
+// null until the first append), size its capacity in bytes; position is not used.
 //
 // The position is 64-bit so that a target of 2^32 or more, which the 64-bit seek interface can
 // ask for, is kept whole: a later read there fails instead of reading from a shortened offset.

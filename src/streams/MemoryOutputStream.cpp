@@ -1,13 +1,13 @@
 // MemoryOutputStream: appends the handler's writes to a growing heap block.
 #include "streams/MemoryOutputStream.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "common/HResult.h"
+#include "streams/BlockHeap.h"
 
 MemoryOutputStream::~MemoryOutputStream() {
-  std::free(block_.data);
+  BlockHeapRelease(block_.data);
 }
 
 HRESULT MemoryOutputStream::QueryInterface(REFIID iid, void** object) {

@@ -8,14 +8,14 @@
 #include "interfaces/ArchiveInterfaces.h"
 #include "streams/MemoryBlock.h"
 
-// An ISequentialOutStream that appends every Write to a malloc block. Invariant: the block
-// begins with exactly the Written() bytes accepted so far, in order, its capacity is never below
-// Written(), and Written() never exceeds 0xFFFFFFFF.
+// An ISequentialOutStream that appends every Write to a block of the block heap (BlockHeap.h).
+// Invariant: the block begins with exactly the Written() bytes accepted so far, in order, its
+// capacity is never below Written(), and Written() never exceeds 0xFFFFFFFF.
 //
 // Ownership: reference-counted (count starts at 0; Release at 0 deletes). The stream owns its
 // block and frees it when destroyed, unless TakeBlock has handed the block to a new owner, who
-// releases it with free(). So the block of an item that the run does not hand to the host never
-// outlives the stream.
+// releases it with BlockHeapRelease (a host: with the free() of that heap's C runtime). So the
+// block of an item that the run does not hand to the host never outlives the stream.
 // Thread safety: none; used on one thread.
 class MemoryOutputStream final : public ComObject<ISequentialOutStream> {
  public:
@@ -28,8 +28,8 @@ class MemoryOutputStream final : public ComObject<ISequentialOutStream> {
   uint64_t Written() const { return written_; }
   const MemoryBlock& Block() const { return block_; }
 
-  // Gives up the block (null when nothing was ever written) to the caller, who frees it with
-  // free(); the stream is left with no block and nothing written.
+  // Gives up the block (null when nothing was ever written) to the caller, who frees it as above;
+  // the stream is left with no block and nothing written.
   [[nodiscard]] void* TakeBlock();
 
  private:

@@ -25,14 +25,15 @@ fail() {
 "$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install"; }
 
-# The DLLs and the tool together in bin/, the import libraries and the CMake package in lib/;
-# nothing of the tests, benchmarks, fuzzers or examples.
+# The DLLs and the tool together in bin/, the import libraries (GNU's and Microsoft's) and the
+# CMake package in lib/; nothing of the tests, benchmarks, fuzzers or examples.
 for file in bin/Orv7ZipIntf.dll bin/QuorBase.dll bin/7z.dll bin/orv7z.exe \
-  include/Orv7ZipIntf.h lib/Orv7ZipIntf.dll.a lib/cmake/Orv7ZipIntf/Orv7ZipIntfConfig.cmake; do
+  include/Orv7ZipIntf.h lib/Orv7ZipIntf.dll.a lib/Orv7ZipIntf.lib \
+  lib/cmake/Orv7ZipIntf/Orv7ZipIntfConfig.cmake; do
   [[ -f $prefix/$file ]] || fail "$file is not installed"
 done
 unexpected=$(find "$prefix" -type f | grep -Ev \
-  '/(Orv7ZipIntf\.dll|QuorBase\.dll|7z\.dll|orv7z\.exe|Orv7ZipIntf\.h|Orv7ZipIntf\.dll\.a|QuorBase\.dll\.a|Orv7ZipIntf[A-Za-z-]*\.cmake)$' || true)
+  '/(Orv7ZipIntf\.dll|QuorBase\.dll|7z\.dll|orv7z\.exe|Orv7ZipIntf\.h|Orv7ZipIntf\.dll\.a|Orv7ZipIntf\.lib|QuorBase\.dll\.a|Orv7ZipIntf[A-Za-z-]*\.cmake)$' || true)
 [[ -z $unexpected ]] || fail "installed files that do not belong to the package: $unexpected"
 
 # The toolchain confines package searches to its own roots, so the package is named by its folder.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ComPtr.h"
+#include "streams/BlockHeap.h"
 #include "streams/MemoryBlock.h"
 #include "streams/MemoryInputStream.h"
 #include "streams/MemoryOutputStream.h"
@@ -114,7 +115,7 @@ TEST(MemoryBlockTest, GrowthRule) {
   for (uint32_t i = 0; i <= 50; ++i) {
     ASSERT_EQ(std::memcmp(block.data + i * 1000, chunk.data(), 1000), 0) << i;
   }
-  std::free(block.data);
+  BlockHeapRelease(block.data);
 }
 
 TEST(MemoryBlockTest, FirstAppendOfZeroBytesReservesAnEmptyBlock) {
@@ -127,7 +128,7 @@ TEST(MemoryBlockTest, FirstAppendOfZeroBytesReservesAnEmptyBlock) {
   ASSERT_TRUE(block.AppendBytes("0123456789", 10, 0, &processed));
   EXPECT_EQ(block.size, 100u);
   EXPECT_EQ(std::memcmp(block.data, "0123456789", 10), 0);
-  std::free(block.data);
+  BlockHeapRelease(block.data);
 }
 
 TEST(MemoryBlockTest, AppendPastFourGibibytesFailsAndKeepsTheBlock) {
@@ -149,7 +150,7 @@ TEST(MemoryBlockTest, AppendPastFourGibibytesFailsAndKeepsTheBlock) {
     EXPECT_EQ(block.size, capacity);
   }
   EXPECT_EQ(std::memcmp(block.data, "abcd", 4), 0);
-  std::free(block.data);
+  BlockHeapRelease(block.data);
 }
 
 TEST(MemoryBlockTest, CapacityIsCappedAtFourGibibytesLessOne) {
@@ -162,7 +163,7 @@ TEST(MemoryBlockTest, CapacityIsCappedAtFourGibibytesLessOne) {
   EXPECT_EQ(processed, length);
   EXPECT_EQ(block.size, 0xFFFFFFFFu);
   EXPECT_EQ(block.data[length - 1], 0x5A);
-  std::free(block.data);
+  BlockHeapRelease(block.data);
 }
 
 TEST(MemoryInputStreamTest, ReadsAndSeeksThroughItsInterface) {
@@ -287,7 +288,7 @@ TEST(MemoryOutputStreamTest, CollectsWritesAndHandsTheBlockOver) {
   EXPECT_EQ(stream->Written(), 0u);
   stream.Reset();  // does not free the block that was handed over
   EXPECT_EQ(std::memcmp(block, data.data(), data.size()), 0);
-  std::free(block);
+  BlockHeapRelease(block);
 }
 
 TEST(MemoryOutputStreamTest, DestroyingTheStreamFreesABlockNotHandedOver) {

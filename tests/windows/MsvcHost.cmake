@@ -1,10 +1,12 @@
 # Builds MsvcHost.cpp as a Microsoft-compiled host is built (clang for x86_64-pc-windows-msvc,
-# linked by lld-link against the library's import library), installs it in a folder of its own
-# with the library's DLLs and the bundled samples, and runs it under the emulator (Wine).
+# linked by lld-link against the library's Microsoft import library, and `free` imported from
+# the Universal C Runtime as /MD programs import it), installs it in a folder of its own with the
+# library's DLLs and the bundled samples, and runs it under the emulator (Wine).
 #
-#   cmake -DCLANGXX=clang++ -DLLD_LINK=lld-link -DEMULATOR=wine -DSOURCE=MsvcHost.cpp
-#         -DINCLUDE_DIR=include -DIMPORT_LIBRARY=Orv7ZipIntf.dll.a "-DSYSTEM_LIBRARIES=a;b"
-#         "-DDLLS=a.dll;b.dll" -DSAMPLES=samples -DWORK_DIR=folder -P MsvcHost.cmake
+#   cmake -DCLANGXX=clang++ -DLLD_LINK=lld-link -DLLVM_DLLTOOL=llvm-dlltool -DEMULATOR=wine
+#         -DSOURCE=MsvcHost.cpp -DINCLUDE_DIR=include -DIMPORT_LIBRARY=Orv7ZipIntf.lib
+#         "-DSYSTEM_LIBRARIES=a;b" "-DDLLS=a.dll;b.dll" -DSAMPLES=samples -DWORK_DIR=folder
+#         -P MsvcHost.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -15,10 +17,13 @@ write_msvc_stand_in_headers(${WORK_DIR}/include)
 run(${CLANGXX} --target=x86_64-pc-windows-msvc -std=c++20 -O2 -Wall -Wextra -Werror
     -nostdlibinc -isystem ${WORK_DIR}/include -I${INCLUDE_DIR} -ffreestanding -fno-builtin
     -fno-exceptions -fno-rtti -fno-stack-protector -c ${SOURCE} -o ${WORK_DIR}/host.obj)
+# The UCRT's heap as a /MD program links it: through the API set DLL.
+file(WRITE ${WORK_DIR}/ucrt-heap.def "LIBRARY api-ms-win-crt-heap-l1-1-0.dll\nEXPORTS\n  free\n")
+run(${LLVM_DLLTOOL} -m i386:x86-64 -d ${WORK_DIR}/ucrt-heap.def -l ${WORK_DIR}/ucrt-heap.lib)
 set(app ${WORK_DIR}/app)
 file(MAKE_DIRECTORY ${app})
 run(${LLD_LINK} /nologo /entry:HostEntry /subsystem:console /nodefaultlib
-    /out:${app}/msvc_host.exe ${WORK_DIR}/host.obj ${IMPORT_LIBRARY} ${SYSTEM_LIBRARIES})
+    /out:${app}/msvc_host.exe ${WORK_DIR}/host.obj ${IMPORT_LIBRARY} ${WORK_DIR}/ucrt-heap.lib ${SYSTEM_LIBRARIES})
 
 file(COPY ${DLLS} DESTINATION ${app})
 file(COPY ${SAMPLES}/hello.txt ${SAMPLES}/hello.txt.xz ${SAMPLES}/hello.txt.gz

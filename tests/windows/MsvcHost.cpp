@@ -1,9 +1,10 @@
 // A host compiled for Microsoft's ABI (clang --target=x86_64-pc-windows-msvc) and linked by
 // lld-link, as a host built with Microsoft's tools is: it includes only the public header, links
-// Orv7ZipIntf.dll through an import library by the decorated names, and calls every exported
-// function on the bundled samples in its working directory. It has no C runtime of its own (none
-// of Microsoft's is here): it imports the few system calls it needs, and `free` from the C
-// runtime that the library allocates the memory run's block with.
+// Orv7ZipIntf.dll through Microsoft's import library (Orv7ZipIntf.lib) by the decorated names,
+// and calls every exported function on the bundled samples in its working directory. It has no C
+// runtime of its own (none of Microsoft's is here): it imports the few system calls it needs, and
+// `free` from api-ms-win-crt-heap-l1-1-0.dll, the Universal C Runtime, as a program built with
+// /MD does.
 //
 // Exit status: 0 when every call did what it should, else the number of the first step that
 // did not.
@@ -19,6 +20,8 @@ __declspec(dllimport) int ReadFile(void* file, void* buffer, unsigned long size,
 __declspec(dllimport) int CloseHandle(void* handle);
 __declspec(dllimport) unsigned long GetFileAttributesW(const wchar_t* name);
 __declspec(dllimport) __declspec(noreturn) void ExitProcess(unsigned int code);
+__declspec(dllimport) void SetLastError(unsigned long code);
+__declspec(dllimport) unsigned long GetLastError();
 __declspec(dllimport) void free(void* block);
 }
 
@@ -69,6 +72,16 @@ bool FileHoldsTheSample(const wchar_t* name) {
   return g_written.size != ~0u && SameBytes(g_written.bytes, g_written.size, g_expected);
 }
 
+// Frees a block of the memory run as the host's C runtime does. A block from another runtime's
+// heap makes the heap refuse the free (Wine reports that through the thread's last error; Windows
+// may instead corrupt the heap), so the free must leave the last error as it was.
+bool FreedOnTheHostsHeap(void* block) {
+  constexpr unsigned long kUntouched = 0x0BADF00D;
+  SetLastError(kUntouched);
+  free(block);
+  return GetLastError() == kUntouched;
+}
+
 // The memory run of one sample: result 0 and the sample's bytes in a block the host frees.
 bool MemoryRunGivesTheSample(const wchar_t* archive, Orv7ZiplibIntf::CompressionType type) {
   ReadWhole(archive, g_archive);
@@ -79,8 +92,7 @@ bool MemoryRunGivesTheSample(const wchar_t* archive, Orv7ZiplibIntf::Compression
   const int result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(g_archive.bytes, g_archive.size,
                                                                type, out, out_size);
   const bool same = result == 0 && out != nullptr && SameBytes(out, out_size, g_expected);
-  free(out);
-  return same;
+  return FreedOnTheHostsHeap(out) && same;
 }
 
 unsigned RunSteps() {
