@@ -42,3 +42,12 @@ add_custom_command(OUTPUT ${ORV_MSVC_IMPORT_LIBRARY}
                    COMMENT "Microsoft import library Orv7ZipIntf.lib")
 add_custom_target(orv_msvc_import_library ALL DEPENDS ${ORV_MSVC_IMPORT_LIBRARY})
 install(FILES ${ORV_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# orv7z.exe declares itself long-path aware, so that its folder runs reach items past MAX_PATH
+# where Windows has the long-path setting on (hosts decide this in their own manifests).
+set(ORV_RC_MANIFEST ${PROJECT_SOURCE_DIR}/resources/LongPathAware.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/resources/Manifest.rc.in
+               ${CMAKE_BINARY_DIR}/resources/orv7z-manifest.rc @ONLY)
+target_sources(orv7z PRIVATE ${CMAKE_BINARY_DIR}/resources/orv7z-manifest.rc)
+set_property(SOURCE ${CMAKE_BINARY_DIR}/resources/orv7z-manifest.rc APPEND
+             PROPERTY OBJECT_DEPENDS ${ORV_RC_MANIFEST})

@@ -105,7 +105,7 @@ enum CompressionType : int {
 };
 
 // UncompressUsing7ZToBuffer: the memory run. Decompresses the xz (type 1) or gzip (type 3)
-// archive at in[0..inSize) into a block from the C runtime's malloc.
+// archive at in[0..inSize) into a block from a C runtime's malloc (see Ownership).
 //
 // Arguments:
 //   in, inSize  the archive, read in place (never copied); it must stay valid and unchanged
@@ -128,8 +128,11 @@ enum CompressionType : int {
 //      on success and may hold part of the data.
 //
 // Ownership: whenever out receives a non-null block, the host owns it and frees it with free()
-// (of the same C runtime). The library frees every other block it made, the blocks of earlier
-// items included; it never frees `in`.
+// of the C runtime the block came from: on Linux the C library's; on Windows the Universal C
+// Runtime's (ucrtbase.dll, through api-ms-win-crt-heap-l1-1-0.dll: the free of programs built
+// with Visual Studio 2015 or later and /MD), or msvcrt.dll's in a build made for mingw-w64 hosts
+// on msvcrt (ORV_WINDOWS_BLOCK_HEAP=msvcrt). The library frees every other block it made, the
+// blocks of earlier items included; it never frees `in`.
 // Thread safety: any thread; calls may overlap with each other and with file runs.
 ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type,
                                               void*& out, unsigned int& outSize);

@@ -23,6 +23,14 @@ bool IsAcceptedSizeType(VARTYPE type) {
   return type == VT_EMPTY || type == VT_UI1 || type == VT_UI2 || type == VT_UI4 || type == VT_UI8;
 }
 
+// The path with every slash as a backslash.
+WideString WithBackslashes(const WideString& path) {
+  WideString converted;
+  for (uint32_t i = 0; i < path.length(); ++i)
+    converted.AppendUnit(IsSlash(path[i]) ? WCHAR{0x5C} : path[i]);
+  return converted;
+}
+
 }  // namespace
 
 HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** out_stream,
@@ -101,6 +109,12 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
     if (!IsAcceptedSizeType(size->vt))
       throw kUnusableSizeType;
   }
+
+  // A path in the extended form (\\?\) reaches the file system as it is, without the turning of
+  // '/' into '\' that other paths get, so the archive's '/' separators would be read as part of
+  // a name: the item's path takes the system's separator.
+  if (HasExtendedPrefix(output_directory_.data()))
+    item_path_ = WithBackslashes(item_path_);
 
   // SAFETY CHECK: a path from the archive must stay under the output location, neither by its
   // text nor through a link already on disk. The host's own output name is used as given.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Orv7ZipIntf.h"
+#include "streams/BlockHeap.h"
 #include "support/TestSupport.h"
 
 namespace entrytest {
@@ -44,7 +45,7 @@ inline RunOutcome RunBuffer(const void* in, unsigned int in_size, int type) {
     } else if (out_size != 0) {
       outcome.data.resize(out_size);  // a null block with a size: always wrong, seen as data
     }
-    std::free(out);
+    BlockHeapRelease(out);
   }
   return outcome;
 }

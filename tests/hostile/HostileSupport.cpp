@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Orv7ZipIntf.h"
+#include "streams/BlockHeap.h"
 #include "support/TestSupport.h"
 
 namespace hostile {
@@ -24,7 +25,7 @@ int MemoryRun(const std::vector<uint8_t>& archive, int type) {
     result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
         const_cast<uint8_t*>(archive.data()), static_cast<unsigned int>(archive.size()),
         static_cast<Orv7ZiplibIntf::CompressionType>(type), out, out_size);
-    std::free(out);
+    BlockHeapRelease(out);
   });
   return result;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Orv7ZipIntf.h"
+#include "streams/BlockHeap.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(ExportedFunctionsTest, BufferRunDecompressesXzAndGzip) {
     EXPECT_EQ(
         std::vector<uint8_t>(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + out_size),
         data_);
-    std::free(out);
+    BlockHeapRelease(out);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <vector>
 
+#include "streams/BlockHeap.h"
+
 namespace {
 
 enum class CompressionType : int { kXz = 1 };
@@ -49,6 +51,6 @@ int wmain(int argc, wchar_t** argv) {
     if (!file)
       return 4;
   }
-  std::free(out);
+  BlockHeapRelease(out);
   return result;
 }

@@ -8,6 +8,7 @@
 #include "Orv7ZipIntf.h"
 #include "orv7z/Commands.h"
 #include "orv7z/FileBytes.h"
+#include "streams/BlockHeap.h"
 
 namespace orv7z {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr uint64_t kMaxArchiveBytes = 0xFFFFFFFFu;
 
 struct FreeBlock {
-  void operator()(void* block) const { std::free(block); }
+  void operator()(void* block) const { BlockHeapRelease(block); }
 };
 
 }  // namespace
