@@ -25,14 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "binding/ArchiveLibrary.h"
-#include "binding/ArchiveSession.h"
 #include "common/ComPtr.h"
-#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
-#include "support/MemoryInStream.h"
-#include "support/RecordingExtractCallback.h"
+#include "module/BenchRun.h"
 
 namespace {
 
@@ -73,28 +69,13 @@ void Measure(std::vector<Contender>& contenders, int rounds, uint64_t expected) 
   }
 }
 
-// The module, kept loaded for the whole run, so that every decode's session finds it loaded.
 class Module {
  public:
-  Module() {
-    if (!library_.Load(kArchiveLibraryName)) {
-      std::fprintf(stderr, "cannot load 7z.dll\n");
-      std::exit(1);
-    }
-  }
-
   // Open + Extract of the one item; returns the bytes written (0 on any failure).
   uint64_t Decode(const GUID& class_id, const std::vector<uint8_t>& archive) const {
-    ArchiveSession session;
-    if (session.CreateHandler(class_id) != SessionFailure::kNone)
-      return 0;
-    ComPtr<testsupport::MemoryInStream> stream(
-        new testsupport::MemoryInStream(archive.data(), archive.size()));
-    if (session.OpenArchive(stream.Get(), &kMaxCheckStartPosition, /*callback=*/nullptr) !=
-        SessionFailure::kNone)
-      return 0;
-    ComPtr<testsupport::RecordingExtractCallback> callback(Discarding());
-    if (session.Handler()->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)
+    const ComPtr<testsupport::RecordingExtractCallback> callback =
+        module_.ExtractAll(class_id, archive);
+    if (!callback)
       return 0;
     const std::vector<int32_t> results = callback->OperationResults();
     if (results.empty() || results.back() != kOpResultOk)
@@ -103,15 +84,7 @@ class Module {
   }
 
  private:
-  // A callback whose streams only count what they are given.
-  static testsupport::RecordingExtractCallback* Discarding() {
-    auto* callback = new testsupport::RecordingExtractCallback;
-    callback->stream_options.discard = true;
-    callback->password_interface = false;
-    return callback;
-  }
-
-  ArchiveLibrary library_;
+  modulebench::BenchModule module_;
 };
 
 uint64_t ZlibInflate(const std::vector<uint8_t>& archive) {

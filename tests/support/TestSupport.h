@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "interfaces/SystemApi.h"
+// Utf16 and Utf8, which the tests take from here.
+#include "support/TextConversion.h"
 
 namespace testsupport {
 
@@ -61,10 +63,6 @@ std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible 
 // Runs `body` with standard output (file descriptor 1) sent to a file, and returns all that was
 // written to it, flushing stdio first and afterwards.
 std::string CaptureStdout(const std::function<void()>& body);
-
-// UTF-8 <-> UTF-16 in the system's wide characters, WCHAR (well-formed text only).
-std::basic_string<WCHAR> Utf16(const std::string& utf8);
-std::string Utf8(const std::basic_string<WCHAR>& utf16);
 
 // Runs `body` in a forked child that has dropped root to an unprivileged user (nobody), and
 // returns the child's exit status: `body`'s result, or 125 when privileges could not be

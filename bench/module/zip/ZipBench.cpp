@@ -23,14 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/ArchiveLibrary.h"
-#include "binding/ArchiveSession.h"
 #include "common/ComPtr.h"
-#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
-#include "support/MemoryInStream.h"
-#include "support/RecordingExtractCallback.h"
+#include "module/BenchRun.h"
 
 namespace {
 
@@ -38,40 +34,19 @@ namespace fs = std::filesystem;
 
 constexpr double kTargetRatio = 2.0;
 
-// The module, kept loaded for the whole run, so that every extraction's session finds it loaded.
 class Module {
  public:
-  Module() {
-    if (!library_.Load(kArchiveLibraryName)) {
-      std::fprintf(stderr, "cannot load 7z.dll\n");
-      std::exit(1);
-    }
-  }
-
   // Open + Extract of every item; the bytes written, or 0 when anything failed.
   uint64_t ExtractAll(const std::vector<uint8_t>& archive, uint64_t min_items) const {
-    ArchiveSession session;
-    if (session.CreateHandler(kClsidZipHandler) != SessionFailure::kNone)
-      return 0;
-    ComPtr<testsupport::MemoryInStream> stream(
-        new testsupport::MemoryInStream(archive.data(), archive.size()));
-    if (session.OpenArchive(stream.Get(), &kMaxCheckStartPosition, /*callback=*/nullptr) !=
-        SessionFailure::kNone)
-      return 0;
-    // Its streams only count what they are given.
-    ComPtr<testsupport::RecordingExtractCallback> callback(
-        new testsupport::RecordingExtractCallback);
-    callback->stream_options.discard = true;
-    callback->password_interface = false;
-    if (session.Handler()->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)
-      return 0;
-    if (callback->Failures() != 0 || callback->OperationResults().size() < min_items)
+    const ComPtr<testsupport::RecordingExtractCallback> callback =
+        module_.ExtractAll(kClsidZipHandler, archive);
+    if (!callback || callback->Failures() != 0 || callback->OperationResults().size() < min_items)
       return 0;
     return callback->Total();
   }
 
  private:
-  ArchiveLibrary library_;
+  modulebench::BenchModule module_;
 };
 
 // Best seconds of `rounds` runs of `run`, which returns false on a failure.
