@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/ComObject.h"
@@ -30,6 +31,9 @@ class MemoryInStream : public ComObject<IInStream> {
   HRESULT STDMETHODCALLTYPE Read(void* data, UInt32 size, UInt32* processed) override;
   HRESULT STDMETHODCALLTYPE Seek(Int64 offset, UInt32 origin, UInt64* new_position) override;
 
+  // Called by the destructor, to see what else is still there when the stream goes.
+  void OnDestroy(std::function<void()> hook) { on_destroy_ = std::move(hook); }
+
   // Reads that start at or after `offset` fail with `error`.
   void FailReadsFrom(uint64_t offset, HRESULT error) {
     fail_from_ = offset;
@@ -40,6 +44,11 @@ class MemoryInStream : public ComObject<IInStream> {
   uint64_t Position() const { return position_; }
 
  private:
+  ~MemoryInStream() override {
+    if (on_destroy_)
+      on_destroy_();
+  }
+
   std::vector<uint8_t> owned_;
   const uint8_t* data_;
   size_t size_;
@@ -49,6 +58,7 @@ class MemoryInStream : public ComObject<IInStream> {
   uint64_t read_calls_ = 0;
   uint64_t fail_from_ = UINT64_MAX;
   HRESULT fail_error_ = S_OK;
+  std::function<void()> on_destroy_;
 };
 
 }  // namespace testsupport
