@@ -71,4 +71,16 @@ std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible)
   return data;
 }
 
+std::string PosixQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 }  // namespace testsupport

@@ -38,6 +38,8 @@ void WriteFileText(const std::filesystem::path& path, const std::string& text);
 int RunCommand(const std::string& command);
 // Quotes a path or argument for the shell.
 std::string ShellQuote(const std::string& text);
+// Quotes `text` for a POSIX shell as it is (ShellQuote also maps a Windows path to the host's).
+std::string PosixQuote(const std::string& text);
 
 // What a program run by RunProgram did: its exit status and all it wrote to standard output
 // and standard error. The status is -1 when the program could not be started (`err` says why)

@@ -154,18 +154,6 @@ bool StartAndWait(const std::filesystem::path& program, std::wstring& line,
   return true;
 }
 
-std::string PosixQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 }  // namespace
 
 TempDir::TempDir() {
