@@ -24,10 +24,10 @@
 
 #include "Orv7ZipIntf.h"
 #include "binding/ArchiveSession.h"
-#include "common/ComObject.h"
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "streams/MemoryInputStream.h"
+#include "support/RecordingExtractCallback.h"
 
 namespace {
 
@@ -67,55 +67,6 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
                               std::istreambuf_iterator<char>());
 }
 
-// --- The module alone: a callback whose streams discard what they are given. ---
-
-class DiscardStream final : public ComObject<ISequentialOutStream> {
- public:
-  explicit DiscardStream(uint64_t* total, uint32_t* largest) : total_(total), largest_(largest) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE Write(const void*, UInt32 size, UInt32* processed) override {
-    *total_ += size;
-    *largest_ = std::max(*largest_, size);
-    if (processed != nullptr)
-      *processed = size;
-    return S_OK;
-  }
-
- private:
-  uint64_t* total_;
-  uint32_t* largest_;
-};
-
-class DiscardCallback final : public ComObject<IArchiveExtractCallback> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE SetTotal(UInt64) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetCompleted(const UInt64*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetStream(UInt32, ISequentialOutStream** out, Int32 mode) override {
-    *out = nullptr;
-    if (mode != kAskExtract)
-      return S_OK;
-    ComPtr<ISequentialOutStream> stream(new DiscardStream(&total, &largest_write));
-    *out = stream.Detach();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE PrepareOperation(Int32) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetOperationResult(Int32 result) override {
-    if (result != 0)
-      failed = true;
-    return S_OK;
-  }
-  uint64_t total = 0;
-  uint32_t largest_write = 0;
-  bool failed = false;
-};
-
 struct Measurement {
   double seconds = 0;
   uint64_t output_bytes = 0;
@@ -133,14 +84,18 @@ Measurement RunModuleAlone(const std::vector<uint8_t>& archive, const GUID& clas
     ArchiveSession session;
     ComPtr<MemoryInputStream> input(new MemoryInputStream());
     input->SetBytes(archive.data(), static_cast<uint32_t>(archive.size()));
-    ComPtr<DiscardCallback> callback(new DiscardCallback());
+    // Its streams only count what they are given.
+    ComPtr<testsupport::RecordingExtractCallback> callback(
+        new testsupport::RecordingExtractCallback);
+    callback->stream_options.discard = true;
+    callback->password_interface = false;
     if (session.Open(class_id, input.Get()) == SessionFailure::kNone &&
         session.Handler()->Extract(nullptr, 0xFFFFFFFF, 0, callback.Get()) == S_OK &&
-        !callback->failed) {
+        callback->Failures() == 0) {
       m.ok = 1;
     }
-    m.output_bytes = callback->total;
-    m.largest_write = callback->largest_write;
+    m.output_bytes = callback->Total();
+    m.largest_write = callback->LargestWrite();
   }
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return m;

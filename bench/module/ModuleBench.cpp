@@ -26,10 +26,9 @@
 #include <vector>
 
 #include "common/ComPtr.h"
-#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
-#include "module/BenchObjects.h"
+#include "module/BenchRun.h"
 
 namespace {
 
@@ -72,38 +71,20 @@ void Measure(std::vector<Contender>& contenders, int rounds, uint64_t expected) 
 
 class Module {
  public:
-  Module() {
-    handle_ = LoadLibraryW(u"7z.dll");
-    FARPROC entry = handle_ != nullptr ? GetProcAddress(handle_, "CreateObject") : nullptr;
-    if (entry == nullptr) {
-      std::fprintf(stderr, "cannot load 7z.dll\n");
-      std::exit(1);
-    }
-    create_ = reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
-  }
-  ~Module() { FreeLibrary(handle_); }
-
   // Open + Extract of the one item; returns the bytes written (0 on any failure).
   uint64_t Decode(const GUID& class_id, const std::vector<uint8_t>& archive) const {
-    void* object = nullptr;
-    if (create_(&class_id, &kIidInArchive, &object) != S_OK)
+    const ComPtr<testsupport::RecordingExtractCallback> callback =
+        module_.ExtractAll(class_id, archive);
+    if (!callback)
       return 0;
-    ComPtr<IInArchive> handler;
-    handler.Attach(static_cast<IInArchive*>(object));
-    ComPtr<modulebench::MemoryInStream> stream(new modulebench::MemoryInStream(archive));
-    if (handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr) != S_OK)
-      return 0;
-    ComPtr<modulebench::CountingExtractCallback> callback(new modulebench::CountingExtractCallback);
-    if (handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)
-      return 0;
-    if (callback->LastResult() != kOpResultOk)
+    const std::vector<int32_t> results = callback->OperationResults();
+    if (results.empty() || results.back() != kOpResultOk)
       return 0;
     return callback->Total();
   }
 
  private:
-  HMODULE handle_ = nullptr;
-  CreateObjectFunc create_ = nullptr;
+  modulebench::BenchModule module_;
 };
 
 uint64_t ZlibInflate(const std::vector<uint8_t>& archive) {

@@ -3,7 +3,7 @@
 
 #include "FuzzHarnesses.h"
 #include "Orv7ZipIntf.h"
-#include "interfaces/SystemApi.h"
+#include "binding/ArchiveLibrary.h"
 
 namespace {
 
@@ -11,15 +11,16 @@ namespace {
 // the loader's count: an instrumented module must not be unmapped while the fuzzer still
 // watches its coverage counters.
 struct ModulePin {
-  ModulePin() : module(LoadLibraryW(OLESTR("7z.dll"))) {}
-  HMODULE module;
+  ModulePin() { loaded = library.Load(kArchiveLibraryName); }
+  ArchiveLibrary library;
+  bool loaded = false;
 };
 
 }  // namespace
 
 int FuzzMemoryEntry(const uint8_t* data, size_t size) {
   static ModulePin pin;
-  FUZZ_CHECK(pin.module != nullptr);
+  FUZZ_CHECK(pin.loaded);
   if (size == 0)
     return 0;
   const auto type =

@@ -37,6 +37,17 @@ class ArchiveSession {
   // REQUIRES: called once; `input` is not null.
   SessionFailure Open(const GUID& class_id, IInStream* input);
 
+  // The steps of Open, for a caller that opens with a scan limit or open callback of its own.
+  // CreateHandler loads the library and creates the handler of `class_id`; OpenArchive keeps a
+  // reference to `input` and opens it with the handler, passing `scan_limit` and `callback` (each
+  // may be null) as they are. Each returns the step that failed, or kNone.
+  // REQUIRES: CreateHandler once, then OpenArchive at most once, after it succeeded.
+  SessionFailure CreateHandler(const GUID& class_id);
+  SessionFailure OpenArchive(IInStream* input, const UInt64* scan_limit,
+                             IArchiveOpenCallback* callback);
+  // The result of the handler's Open (S_OK before OpenArchive).
+  HRESULT OpenResult() const { return open_result_; }
+
   // The handler that CreateObject made; null before that step.
   IInArchive* Handler() const { return handler_.Get(); }
 
@@ -44,6 +55,7 @@ class ArchiveSession {
   ArchiveLibrary library_;
   ComPtr<IInArchive> handler_;
   ComPtr<IInStream> input_;
+  HRESULT open_result_ = S_OK;
 };
 
 #endif  // SRC_BINDING_ARCHIVESESSION_H_

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "LoadedModules.h"
-#include "common/ComObject.h"
 #include "common/ComPtr.h"
-#include "streams/MemoryBlock.h"
+#include "support/MemoryInStream.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -44,53 +43,16 @@ std::vector<uint8_t> Gzip(const std::string& text) {
 
 // An input stream over bytes that records, when it is destroyed, whether the archive module was
 // still loaded then.
-class WatchedStream final : public ComObject<IInStream> {
- public:
-  WatchedStream(std::vector<uint8_t> bytes, std::string module_path, bool* destroyed,
-                bool* module_loaded_then)
-      : bytes_(std::move(bytes)),
-        module_path_(std::move(module_path)),
-        destroyed_(destroyed),
-        module_loaded_then_(module_loaded_then) {
-    block_.data = bytes_.data();
-    block_.size = static_cast<uint32_t>(bytes_.size());
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    *object = nullptr;
-    if (iid == kIidUnknown || iid == kIidInStream) {
-      *object = static_cast<IInStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE Read(void* data, UInt32 size, UInt32* processed) override {
-    UInt32 count = 0;
-    const bool ok = block_.ReadBytes(data, size, &count);
-    if (processed != nullptr)
-      *processed = count;
-    return ok ? S_OK : E_FAIL;
-  }
-  HRESULT STDMETHODCALLTYPE Seek(Int64 offset, UInt32 origin, UInt64* position) override {
-    UInt64 moved_to = 0;
-    if (!block_.MovePosition(offset, origin, &moved_to))
-      return E_FAIL;
-    if (position != nullptr)
-      *position = moved_to;
-    return S_OK;
-  }
-
- private:
-  ~WatchedStream() override {
-    *destroyed_ = true;
-    *module_loaded_then_ = IsLoaded(module_path_);
-  }
-  std::vector<uint8_t> bytes_;
-  MemoryBlock block_;
-  std::string module_path_;
-  bool* destroyed_;
-  bool* module_loaded_then_;
-};
+ComPtr<testsupport::MemoryInStream> WatchedStream(std::vector<uint8_t> bytes,
+                                                  const std::string& module_path, bool* destroyed,
+                                                  bool* module_loaded_then) {
+  ComPtr<testsupport::MemoryInStream> stream(new testsupport::MemoryInStream(std::move(bytes)));
+  stream->OnDestroy([=] {
+    *destroyed = true;
+    *module_loaded_then = IsLoaded(module_path);
+  });
+  return stream;
+}
 
 TEST(ArchiveSessionTest, OpensAnArchiveAndHoldsItsHandlerUntilDestroyed) {
   const std::string path = ArchiveModulePath();
@@ -102,8 +64,8 @@ TEST(ArchiveSessionTest, OpensAnArchiveAndHoldsItsHandlerUntilDestroyed) {
     ArchiveSession session;
     EXPECT_EQ(session.Handler(), nullptr);
     {
-      ComPtr<WatchedStream> input(
-          new WatchedStream(archive, path, &input_destroyed, &module_loaded_then));
+      ComPtr<testsupport::MemoryInStream> input =
+          WatchedStream(archive, path, &input_destroyed, &module_loaded_then);
       ASSERT_EQ(session.Open(kClsidGzipHandler, input.Get()), SessionFailure::kNone);
     }
     ASSERT_NE(session.Handler(), nullptr);
@@ -137,8 +99,8 @@ TEST(ArchiveSessionTest, ReleasesTheInputBeforeUnloadingTheLibrary) {
     {
       ArchiveSession session;
       {
-        ComPtr<WatchedStream> input(
-            new WatchedStream(c.input, path, &destroyed, &module_loaded_then));
+        ComPtr<testsupport::MemoryInStream> input =
+            WatchedStream(c.input, path, &destroyed, &module_loaded_then);
         EXPECT_EQ(session.Open(c.class_id, input.Get()), c.expected) << expected;
       }
       // Held by the session (and perhaps by the handler), whatever step failed.

@@ -13,52 +13,13 @@
 #include "callbacks/OpenCallback.h"
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
+#include "support/StubArchive.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using testsupport::CaptureStdout;
-
-// A handler that only counts references, to see what the callback holds of it.
-class CountedHandler final : public ComObject<IInArchive> {
- public:
-  explicit CountedHandler(bool* destroyed) : destroyed_(destroyed) {}
-  // Called at every Release, before the count falls, to see what else is still held then.
-  void OnRelease(std::function<void()> hook) { on_release_ = std::move(hook); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    if (on_release_)
-      on_release_();
-    return ComObject::Release();
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE Open(IInStream*, const UInt64*, IArchiveOpenCallback*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Close() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetProperty(UInt32, PROPID, PROPVARIANT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Extract(const UInt32*, UInt32, Int32,
-                                    IArchiveExtractCallback*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetArchiveProperty(PROPID, PROPVARIANT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNumberOfProperties(UInt32*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPropertyInfo(UInt32, BSTR*, PROPID*, VARTYPE*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetNumberOfArchiveProperties(UInt32*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetArchivePropertyInfo(UInt32, BSTR*, PROPID*, VARTYPE*) override {
-    return E_NOTIMPL;
-  }
-
- private:
-  ~CountedHandler() override { *destroyed_ = true; }
-  bool* destroyed_;
-  std::function<void()> on_release_;
-};
+using testsupport::StubArchive;
 
 // The identities that no callback answers.
 const GUID kRefusedIds[] = {kIidInArchive, kIidArchiveOpenCallback, kIidArchiveExtractCallback,
@@ -270,7 +231,7 @@ TEST(ExtractCallbackTest, MemoryModeHandsOutTheNewestStreamOnly) {
 
 TEST(ExtractCallbackTest, ReleasingTheCallbackLeavesAStreamThatTheHandlerHolds) {
   bool handler_destroyed = false;
-  auto* handler = new CountedHandler(&handler_destroyed);
+  auto* handler = new StubArchive(&handler_destroyed);
   handler->AddRef();
   ISequentialOutStream* stream = nullptr;
   {
@@ -296,7 +257,7 @@ TEST(ExtractCallbackTest, ReleasingTheCallbackLeavesAStreamThatTheHandlerHolds) 
 
 TEST(ExtractCallbackTest, DestructionReleasesTheMemoryStreamBeforeTheHandler) {
   bool handler_destroyed = false;
-  ComPtr<CountedHandler> handler(new CountedHandler(&handler_destroyed));
+  ComPtr<StubArchive> handler(new StubArchive(&handler_destroyed));
   auto* callback = new ExtractCallback();
   callback->AddRef();
   callback->SetMemoryMode(true);
@@ -323,8 +284,8 @@ TEST(ExtractCallbackTest, DestructionReleasesTheMemoryStreamBeforeTheHandler) {
 TEST(ExtractCallbackTest, SetArchiveHandlerTakesItsOwnReferenceAndDropsTheOldOne) {
   bool first_destroyed = false;
   bool second_destroyed = false;
-  ComPtr<CountedHandler> first(new CountedHandler(&first_destroyed));
-  ComPtr<CountedHandler> second(new CountedHandler(&second_destroyed));
+  ComPtr<StubArchive> first(new StubArchive(&first_destroyed));
+  ComPtr<StubArchive> second(new StubArchive(&second_destroyed));
   ComPtr<ExtractCallback> callback(new ExtractCallback());
   EXPECT_EQ(callback->ArchiveHandler(), nullptr);
   callback->SetArchiveHandler(first.Get());

@@ -11,61 +11,18 @@
 #include "callbacks/DefaultOutputName.h"
 #include "callbacks/ExtractCallback.h"
 #include "common/ComPtr.h"
+#include "support/StubArchive.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Serves fixed properties for item 0 and logs every GetProperty call.
-class RecordingHandler final : public ComObject<IInArchive> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetProperty(UInt32, PROPID id, PROPVARIANT* value) override {
-    log.push_back(id);
-    *value = PROPVARIANT{};
-    const auto found = values.find(id);
-    if (found == values.end())
-      return S_OK;
-    *value = found->second;
-    if (value->vt == VT_BSTR)
-      value->bstrVal = SysAllocString(found->second.bstrVal);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Open(IInStream*, const UInt64*, IArchiveOpenCallback*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Close() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Extract(const UInt32*, UInt32, Int32,
-                                    IArchiveExtractCallback*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetArchiveProperty(PROPID, PROPVARIANT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNumberOfProperties(UInt32*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPropertyInfo(UInt32, BSTR*, PROPID*, VARTYPE*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetNumberOfArchiveProperties(UInt32*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetArchivePropertyInfo(UInt32, BSTR*, PROPID*, VARTYPE*) override {
-    return E_NOTIMPL;
-  }
-
-  // The values served; a VT_BSTR's text is copied out at each call.
-  std::map<PROPID, PROPVARIANT> values;
-  std::vector<PROPID> log;
-
- private:
-  ~RecordingHandler() override = default;
-};
+using testsupport::StubArchive;
 
 class FileModeCallbackTest : public testing::Test {
  protected:
   void SetUp() override {
-    handler_ = ComPtr<RecordingHandler>(new RecordingHandler());
+    handler_ = ComPtr<StubArchive>(new StubArchive());
     callback_ = ComPtr<ExtractCallback>(new ExtractCallback());
     callback_->SetArchiveHandler(handler_.Get());
     folder_ = testsupport::Utf16((temp_ / "out").string());
@@ -97,7 +54,7 @@ class FileModeCallbackTest : public testing::Test {
 
   testsupport::TempDir temp_;
   std::basic_string<WCHAR> folder_;
-  ComPtr<RecordingHandler> handler_;
+  ComPtr<StubArchive> handler_;
   ComPtr<ExtractCallback> callback_;
 };
 

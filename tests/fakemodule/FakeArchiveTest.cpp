@@ -5,77 +5,48 @@
 #include <string>
 #include <vector>
 
-#include "common/ComObject.h"
+#include "binding/ArchiveLibrary.h"
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "streams/MemoryInputStream.h"
+#include "support/RecordingExtractCallback.h"
 
 namespace {
 
-// Records the calls of Extract and keeps what was written.
-class RecordingCallback final : public ComObject<IArchiveExtractCallback> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE SetTotal(UInt64) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetCompleted(const UInt64*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetStream(UInt32 index, ISequentialOutStream** out, Int32 ask) override;
-  HRESULT STDMETHODCALLTYPE PrepareOperation(Int32 ask) override {
-    log += "prepare " + std::to_string(ask) + ";";
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetOperationResult(Int32 result) override {
-    log += "result " + std::to_string(result) + ";";
-    return S_OK;
-  }
+using testsupport::CallbackEvent;
+using testsupport::RecordingExtractCallback;
 
+// The calls of Extract that a callback recorded, one "name values;" each.
+std::string CallLog(const RecordingExtractCallback& callback) {
   std::string log;
+  for (const CallbackEvent& event : callback.Events()) {
+    if (event.kind == CallbackEvent::kGetStream) {
+      log += "stream " + std::to_string(event.index) + " " + std::to_string(event.value) + ";";
+    } else if (event.kind == CallbackEvent::kPrepareOperation) {
+      log += "prepare " + std::to_string(event.value) + ";";
+    } else if (event.kind == CallbackEvent::kSetOperationResult) {
+      log += "result " + std::to_string(event.value) + ";";
+    }
+  }
+  return log;
+}
+
+// All that was written for the items in `indices`, in that order.
+std::string Written(const RecordingExtractCallback& callback, std::vector<uint32_t> indices) {
   std::string data;
-
- private:
-  ~RecordingCallback() override = default;
-};
-
-class Sink final : public ComObject<ISequentialOutStream> {
- public:
-  explicit Sink(std::string* data) : data_(data) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
+  for (uint32_t index : indices) {
+    const std::vector<uint8_t> bytes = callback.ItemBytes(index);
+    data.append(bytes.begin(), bytes.end());
   }
-  HRESULT STDMETHODCALLTYPE Write(const void* bytes, UInt32 size, UInt32* processed) override {
-    data_->append(static_cast<const char*>(bytes), size);
-    if (processed != nullptr)
-      *processed = size;
-    return S_OK;
-  }
-
- private:
-  ~Sink() override = default;
-  std::string* data_;
-};
-
-HRESULT RecordingCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int32 ask) {
-  log += "stream " + std::to_string(index) + " " + std::to_string(ask) + ";";
-  *out = new Sink(&data);
-  (*out)->AddRef();
-  return S_OK;
+  return data;
 }
 
 class FakeArchiveTest : public testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryW(OLESTR("7z.dll"));
-    ASSERT_NE(module_, nullptr);
-    create_ = reinterpret_cast<CreateObjectFunc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module_, "CreateObject")));
+    ASSERT_TRUE(library_.Load(kArchiveLibraryName));
+    create_ = library_.GetCreateObject();
     ASSERT_NE(create_, nullptr);
-  }
-  void TearDown() override {
-    if (module_ != nullptr)
-      FreeLibrary(module_);
   }
 
   // Opens `script` with a fresh handler.
@@ -89,7 +60,7 @@ class FakeArchiveTest : public testing::Test {
     return (*archive)->Open(stream.Get(), nullptr, nullptr);
   }
 
-  HMODULE module_ = nullptr;
+  ArchiveLibrary library_;
   CreateObjectFunc create_ = nullptr;
   std::string script_;
 };
@@ -138,10 +109,12 @@ TEST_F(FakeArchiveTest, ExtractServesItemsInOrder) {
                  "item path=bstr:b ask=2 result=-1\n",
                  &archive),
             S_OK);
-  ComPtr<RecordingCallback> callback(new RecordingCallback());
+  ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback());
+  callback->password_interface = false;
   EXPECT_EQ(archive->Extract(nullptr, 0xFFFFFFFFu, 0, callback.Get()), E_ABORT);
-  EXPECT_EQ(callback->log, "stream 0 0;prepare 0;result 9;stream 1 2;prepare 2;result -1;");
-  EXPECT_EQ(callback->data, "ab%ab%");
+  EXPECT_EQ(CallLog(*callback.Get()),
+            "stream 0 0;prepare 0;result 9;stream 1 2;prepare 2;result -1;");
+  EXPECT_EQ(Written(*callback.Get(), {0, 1}), "ab%ab%");
 }
 
 TEST_F(FakeArchiveTest, ScriptDirectivesAndErrors) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/TextConversion.h"
+
 namespace fakemodule {
 namespace {
 
@@ -40,32 +42,6 @@ bool Unescape(const std::string& text, std::string* bytes) {
   return true;
 }
 
-// UTF-8 to UTF-16 for well-formed text; other bytes are taken as Latin-1.
-std::basic_string<WCHAR> Widen(const std::string& utf8) {
-  std::basic_string<WCHAR> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > utf8.size()) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 1 ? b : (b & (0x7F >> n));
-    for (size_t k = 1; k < n; ++k)
-      cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<WCHAR>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<WCHAR>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
-
 bool ParseProperty(const std::string& value, FakeProperty* property) {
   const size_t colon = value.find(':');
   const std::string kind = value.substr(0, colon);
@@ -82,7 +58,7 @@ bool ParseProperty(const std::string& value, FakeProperty* property) {
     if (!Unescape(rest, &bytes))
       return false;
     property->type = VT_BSTR;
-    property->text = Widen(bytes);
+    property->text = testsupport::Utf16(bytes);
     return true;
   }
   static const std::map<std::string, VARTYPE> kTypes = {

@@ -153,11 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileRunTest, ZipItemsLandUnderTheOutputFilesFolder) {
   const fs::path zip = temp_ / "tree.zip";
-  MakeZipWithPython(zip,
-                    "entry('a.txt', 'alpha')\n"
-                    "entry('sub/', '')\n"
-                    "entry('sub/b.txt', 'beta')\n"
-                    "entry('deep/er/c.txt', 'gamma', method=zipfile.ZIP_STORED)\n");
+  MakeZip(zip, {{.name = "a.txt", .data = "alpha"},
+                {.name = "sub/"},
+                {.name = "sub/b.txt", .data = "beta"},
+                {.name = "deep/er/c.txt", .data = "gamma", .stored = true}});
   // The folder does not exist yet: it is made, and the items land under it, not under the
   // host's working directory. The output file's name serves no item here.
   std::basic_string<WCHAR> output = Wide(temp_ / "new" / "x.bin");
@@ -230,7 +229,7 @@ TEST_F(FileRunTest, FailuresBeforeExtraction) {
 
 TEST_F(FileRunTest, NullOutputPathExtractsNothing) {
   const fs::path zip = temp_ / "n.zip";
-  MakeZipWithPython(zip, "entry('stray.txt', 'x')\n");
+  MakeZip(zip, {{.name = "stray.txt", .data = "x"}});
   fs::create_directory(temp_ / "cwd");
   EnterDirectory(temp_ / "cwd");
   const Outcome outcome = Capture([&] {

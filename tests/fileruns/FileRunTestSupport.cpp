@@ -1,6 +1,7 @@
 // Helpers of the file and folder run tests.
 #include "FileRunTestSupport.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace fileruns {
@@ -41,40 +42,59 @@ std::map<std::string, std::string> ReadTree(const fs::path& root) {
   return tree;
 }
 
-void MakeZipWithPython(const fs::path& zip, const std::string& body) {
-  const fs::path script = zip.string() + ".py";
-  std::string indented;
-  size_t start = 0;
-  while (start < body.size()) {
-    size_t end = body.find('\n', start);
-    if (end == std::string::npos)
-      end = body.size();
-    indented += "    " + body.substr(start, end - start) + "\n";
-    start = end + 1;
+namespace {
+
+// `text` as a JSON string.
+std::string JsonString(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\u%04x", static_cast<unsigned>(c));
+      json += escaped;
+    } else {
+      json += c;
+    }
   }
-  testsupport::WriteFileText(
-      script,
-      "import sys, zipfile\n"
-      "class Info(zipfile.ZipInfo):\n"
-      "    def is_dir(self):\n"
-      "        return self.filename.endswith('/')\n"
-      "def entry(name, data=b'', mode=None, method=zipfile.ZIP_DEFLATED,\n"
-      "          date=(2020, 5, 17, 10, 20, 30), dos=0):\n"
-      "    info = Info(name, date)\n"
-      "    info.compress_type = method\n"
-      "    info.external_attr = dos\n"
-      "    if mode is not None:\n"
-      "        info.create_system = 3\n"
-      "        info.external_attr |= mode << 16\n"
-      "    if isinstance(data, str):\n"
-      "        data = data.encode()\n"
-      "    with z.open(info, 'w') as out:\n"
-      "        out.write(data)\n"
-      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n" +
-          indented + "    pass\n");
-  RunShell("python3 " + testsupport::ShellQuote(script.string()) + " " +
-           testsupport::ShellQuote(zip.string()));
-  fs::remove(script);
+  return json + "\"";
+}
+
+}  // namespace
+
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+void MakeZip(const fs::path& zip, const std::vector<ZipEntry>& entries) {
+  std::string json = "[";
+  for (const ZipEntry& entry : entries) {
+    if (json.size() > 1)
+      json += ",";
+    json += "{\"name\": " + JsonString(entry.name) + ", \"data\": " + JsonString(entry.data) +
+            ", \"dos\": " + std::to_string(entry.dos) +
+            ", \"stored\": " + (entry.stored ? "true" : "false") + ", \"date\": [";
+    for (size_t i = 0; i < entry.date.size(); ++i)
+      json += (i > 0 ? ", " : "") + std::to_string(entry.date[i]);
+    json += "]";
+    if (entry.mode)
+      json += ", \"mode\": " + std::to_string(*entry.mode);
+    json += "}";
+  }
+  json += "]";
+  const fs::path description = zip.string() + ".json";
+  testsupport::WriteFileText(description, json);
+  // By its generic name: the script runs under the host's python3, also from a Windows build.
+  const std::string script = (fs::path(__FILE__).parent_path() / "make_zip.py").generic_string();
+  RunShell("python3 " + testsupport::ShellQuote(script) + " " +
+           testsupport::ShellQuote(zip.string()) + " " +
+           testsupport::ShellQuote(description.string()));
+  fs::remove(description);
 }
 
 void RunShell(const std::string& command) {

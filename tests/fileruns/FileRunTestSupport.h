@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -30,12 +33,21 @@ Outcome Capture(const std::function<int()>& call);
 // every folder and "<link TARGET>" for every symbolic link, under `root`.
 std::map<std::string, std::string> ReadTree(const fs::path& root);
 
-// Writes a zip at `zip` with python3's zipfile. `body` is Python run inside
-// `with zipfile.ZipFile(zip, 'w', zipfile.ZIP_DEFLATED) as z:`, where `entry(name, data,
-// mode=None, method=zipfile.ZIP_DEFLATED, date=(2020, 5, 17, 10, 20, 30), dos=0)` adds an
-// entry with an optional Unix mode (a symbolic link: 0o120777), DOS attribute bits and any
-// name, the empty one included.
-void MakeZipWithPython(const fs::path& zip, const std::string& body);
+// One entry of a zip written by MakeZip, in the terms of tests/fileruns/make_zip.py.
+struct ZipEntry {
+  std::string name = "";  // any name, the empty one included; a final '/' makes a folder
+  std::string data = "";
+  std::optional<unsigned> mode = std::nullopt;          // a Unix mode (0120777: a symbolic link)
+  unsigned dos = 0;                                     // DOS attribute bits
+  bool stored = false;                                  // stored instead of deflated
+  std::array<int, 6> date = {2020, 5, 17, 10, 20, 30};  // DOS date and time, local
+};
+
+// `text`, `times` times over.
+std::string Repeat(const std::string& text, int times);
+
+// Writes a zip at `zip` with python3's zipfile (make_zip.py), its entries in the given order.
+void MakeZip(const fs::path& zip, const std::vector<ZipEntry>& entries);
 
 // Runs a shell command and fails the test when it does not exit with 0.
 void RunShell(const std::string& command);

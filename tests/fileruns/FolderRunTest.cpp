@@ -54,10 +54,9 @@ TEST_F(FolderRunTest, ExtractsTheTreeIntoNewParents) {
 
 TEST_F(FolderRunTest, TimesAndAttributesOfTheEntries) {
   const fs::path zip = temp_ / "dated.zip";
-  MakeZipWithPython(zip,
-                    "entry('plain.txt', 'p', date=(2019, 1, 2, 3, 4, 6))\n"
-                    "entry('readonly.txt', 'r', mode=0o100444, dos=1)\n"
-                    "entry('script.sh', 's', mode=0o100755)\n");
+  MakeZip(zip, {{.name = "plain.txt", .data = "p", .date = {2019, 1, 2, 3, 4, 6}},
+                {.name = "readonly.txt", .data = "r", .mode = 0100444, .dos = 1},
+                {.name = "script.sh", .data = "s", .mode = 0100755}});
   const fs::path target = temp_ / "out";
   EXPECT_EQ(ExtractFolder(zip, Wide(target)).result, 0);
   // DOS times are local times; the expected value is computed the same way.
@@ -80,7 +79,7 @@ TEST_F(FolderRunTest, TimesAndAttributesOfTheEntries) {
 
 TEST_F(FolderRunTest, FolderPathForms) {
   const fs::path zip = temp_ / "one.zip";
-  MakeZipWithPython(zip, "entry('x/y.txt', 'why')\n");
+  MakeZip(zip, {{.name = "x/y.txt", .data = "why"}});
   const std::map<std::string, std::string> expected = {{"x", "<dir>"}, {"x/y.txt", "why"}};
   // With or without a final separator of either kind, relative or absolute.
   EXPECT_EQ(ExtractFolder(zip, Wide(temp_ / "plain")).result, 0);
@@ -100,7 +99,7 @@ TEST_F(FolderRunTest, FolderPathForms) {
 
 TEST_F(FolderRunTest, TypeNullAndUnmakeableFolders) {
   const fs::path zip = temp_ / "t.zip";
-  MakeZipWithPython(zip, "entry('t.txt', 't')\n");
+  MakeZip(zip, {{.name = "t.txt", .data = "t"}});
   testsupport::WriteFileText(temp_ / "file", "a file");
   // A type other than zip makes the folder and nothing else.
   Outcome outcome =
@@ -125,7 +124,8 @@ TEST_F(FolderRunTest, TypeNullAndUnmakeableFolders) {
 
 TEST_F(FolderRunTest, MissingAndDamagedArchives) {
   const fs::path zip = temp_ / "good.zip";
-  MakeZipWithPython(zip, "entry('first.txt', 'first' * 1000)\nentry('second.txt', 'second')\n");
+  MakeZip(zip, {{.name = "first.txt", .data = Repeat("first", 1000)},
+                {.name = "second.txt", .data = "second"}});
   auto bytes = testsupport::ReadFileBytes(zip);
   // Truncated: the central directory is gone.
   testsupport::WriteFileBytes(temp_ / "truncated.zip",

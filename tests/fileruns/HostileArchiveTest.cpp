@@ -50,7 +50,7 @@ class HostileArchiveTest : public RunTest {
 
 struct HostileCase {
   const char* name;
-  const char* entries;  // Python: entry(...) lines
+  std::vector<ZipEntry> entries;
   int result;
   const char* printed_after_folder;  // "" or the item whose refusal is printed
   Tree tree;
@@ -64,7 +64,7 @@ class HostileZipTest : public HostileArchiveTest,
 TEST_P(HostileZipTest, StaysInsideTheOutputFolder) {
   const HostileCase& c = GetParam();
   const fs::path zip = temp_ / "hostile.zip";
-  MakeZipWithPython(zip, c.entries);
+  MakeZip(zip, c.entries);
   const Outcome outcome = ExtractInto(zip);
   EXPECT_EQ(outcome.result, c.result);
   std::string expected = c.printed_prefix;
@@ -82,44 +82,62 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, HostileZipTest,
     testing::Values(
         HostileCase{"dotdot",
-                    "entry('ok.txt', 'a')\nentry('../evil.txt', 'x')",
+                    {{.name = "ok.txt", .data = "a"}, {.name = "../evil.txt", .data = "x"}},
                     1,
                     "../evil.txt",
                     {{"ok.txt", "a"}}},
-        HostileCase{
-            "nested_dotdot", "entry('sub/../../evil.txt', 'x')", 1, "sub/../../evil.txt", {}},
+        HostileCase{"nested_dotdot",
+                    {{.name = "sub/../../evil.txt", .data = "x"}},
+                    1,
+                    "sub/../../evil.txt",
+                    {}},
         HostileCase{"backslash_dotdot",
-                    R"(entry('a\\..\\..\\evil.txt', 'x'))",
+                    {{.name = R"(a\..\..\evil.txt)", .data = "x"}},
                     1,
                     R"(a\..\..\evil.txt)",
                     {}},
-        HostileCase{"absolute", "entry('/tmp/abs.txt', 'x')", 1, "/tmp/abs.txt", {}},
-        HostileCase{"backslash_rooted", R"(entry('\\evil.txt', 'x'))", 1, R"(\evil.txt)", {}},
-        HostileCase{"network", "entry('//server/share/x.txt', 'x')", 1, "//server/share/x.txt", {}},
-        HostileCase{"extended", R"(entry('\\\\?\\C:\\x.txt', 'x'))", 1, R"(\\?\C:\x.txt)", {}},
-        HostileCase{"drive", "entry('C:/drive.txt', 'x')", 1, "C:/drive.txt", {}},
-        HostileCase{"drive_relative", "entry('c:drive.txt', 'x')", 1, "c:drive.txt", {}},
+        HostileCase{"absolute", {{.name = "/tmp/abs.txt", .data = "x"}}, 1, "/tmp/abs.txt", {}},
         HostileCase{
-            "folder_then_file", "entry('d/')\nentry('d', 'x')", 1, "d", {{"d", "<dir>"}}, "", true},
+            "backslash_rooted", {{.name = R"(\evil.txt)", .data = "x"}}, 1, R"(\evil.txt)", {}},
+        HostileCase{"network",
+                    {{.name = "//server/share/x.txt", .data = "x"}},
+                    1,
+                    "//server/share/x.txt",
+                    {}},
+        HostileCase{
+            "extended", {{.name = R"(\\?\C:\x.txt)", .data = "x"}}, 1, R"(\\?\C:\x.txt)", {}},
+        HostileCase{"drive", {{.name = "C:/drive.txt", .data = "x"}}, 1, "C:/drive.txt", {}},
+        HostileCase{"drive_relative", {{.name = "c:drive.txt", .data = "x"}}, 1, "c:drive.txt", {}},
+        HostileCase{"folder_then_file",
+                    {{.name = "d/"}, {.name = "d", .data = "x"}},
+                    1,
+                    "d",
+                    {{"d", "<dir>"}},
+                    "",
+                    true},
         HostileCase{"file_then_folder",
-                    "entry('d', 'x')\nentry('d/')\nentry('d/x.txt', 'y')",
+                    {{.name = "d", .data = "x"}, {.name = "d/"}, {.name = "d/x.txt", .data = "y"}},
                     1,
                     "d/x.txt",
                     {{"d", "x"}}},
         HostileCase{"link_entry_then_under_it",
-                    "entry('link', '../outside', mode=0o120777)\nentry('link/x.txt', 'under')",
+                    {{.name = "link", .data = "../outside", .mode = 0120777},
+                     {.name = "link/x.txt", .data = "under"}},
                     1,
                     "link/x.txt",
                     {{"link", "../outside"}}},
         HostileCase{"duplicates",
-                    "entry('f.txt', 'one')\nentry('f.txt', 'two')",
+                    {{.name = "f.txt", .data = "one"}, {.name = "f.txt", .data = "two"}},
                     0,
                     "",
                     {{"f.txt", "two"}}},
-        HostileCase{
-            "colon_inside", "entry('name:stream.txt', 'c')", 0, "", {{"name:stream.txt", "c"}}},
+        HostileCase{"colon_inside",
+                    {{.name = "name:stream.txt", .data = "c"}},
+                    0,
+                    "",
+                    {{"name:stream.txt", "c"}}},
         HostileCase{"dots_in_names",
-                    "entry('..a/b..', 'n')\nentry('.../x', 'm')",
+                    {{.name = "..a/b..", .data = "n"}, {.name = ".../x", .data = "m"}},
                     0,
                     "",
                     {{"..a", "<dir>"}, {"..a/b..", "n"}, {"...", "<dir>"}, {".../x", "m"}}}),
@@ -130,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostileArchiveTest, EmptyNameIsRefused) {
   // Kept apart from the table: the refusal prints the output folder itself.
   const fs::path zip = temp_ / "empty.zip";
-  MakeZipWithPython(zip, "entry('', 'x')");
+  MakeZip(zip, {{.name = "", .data = "x"}});
   const Outcome outcome = ExtractInto(zip);
   EXPECT_EQ(outcome.result, 1);
   EXPECT_EQ(outcome.printed, "Error: Can not open output file" + out_.string() + "\\");
@@ -141,17 +159,17 @@ TEST_F(HostileArchiveTest, LinksAlreadyOnDiskAreNotWrittenThrough) {
   fs::create_directories(out_ / "real");
   fs::create_directory_symlink("../../outside", out_ / "real" / "esc");
   struct Case {
-    const char* entry;
+    ZipEntry entry;
     const char* refused;
   };
-  const Case cases[] = {{"entry('escape/x.txt', 'x')", "escape/x.txt"},
-                        {"entry('real/esc/deeper/x.txt', 'x')", "real/esc/deeper/x.txt"},
-                        {R"(entry('real\\esc\\y.txt', 'x'))", R"(real\esc\y.txt)"},
-                        {"entry('escape/', '')", "escape"}};
+  const Case cases[] = {{{.name = "escape/x.txt", .data = "x"}, "escape/x.txt"},
+                        {{.name = "real/esc/deeper/x.txt", .data = "x"}, "real/esc/deeper/x.txt"},
+                        {{.name = R"(real\esc\y.txt)", .data = "x"}, R"(real\esc\y.txt)"},
+                        {{.name = "escape/"}, "escape"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
+    SCOPED_TRACE(c.entry.name);
     const fs::path zip = temp_ / "links.zip";
-    MakeZipWithPython(zip, c.entry);
+    MakeZip(zip, {c.entry});
     const Outcome outcome = ExtractInto(zip);
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.printed, Refused(c.refused));
@@ -167,9 +185,9 @@ TEST_F(HostileArchiveTest, LinkInThePlaceOfAFileIsReplaced) {
   testsupport::WriteFileText(out_ / "name", "base");
   fs::create_symlink("../outside/target.txt", out_ / "name:x.txt");
   const fs::path zip = temp_ / "replace.zip";
-  MakeZipWithPython(zip,
-                    "entry('f.txt', 'new')\nentry('dangling.txt', 'also new')\n"
-                    "entry('name:x.txt', 'colon')");
+  MakeZip(zip, {{.name = "f.txt", .data = "new"},
+                {.name = "dangling.txt", .data = "also new"},
+                {.name = "name:x.txt", .data = "colon"}});
   const Outcome outcome = ExtractInto(zip);
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.printed, "");
@@ -183,7 +201,7 @@ TEST_F(HostileArchiveTest, LinkInThePlaceOfAFileIsReplaced) {
 TEST_F(HostileArchiveTest, LinkUnderTheOutputFilesFolder) {
   fs::create_directory_symlink("../outside", out_ / "escape");
   const fs::path zip = temp_ / "filerun.zip";
-  MakeZipWithPython(zip, "entry('escape/x.txt', 'x')");
+  MakeZip(zip, {{.name = "escape/x.txt", .data = "x"}});
   std::basic_string<WCHAR> output = Wide(out_ / "x.bin");
   const Outcome outcome = Capture([&] {
     return Orv7ZiplibIntf::UncompressUsing7ZToFile(
@@ -223,7 +241,8 @@ class DamagedZipTest : public HostileArchiveTest, public testing::WithParamInter
 TEST_P(DamagedZipTest, FailedItemFailsTheRun) {
   const Damage& d = GetParam();
   const fs::path zip = temp_ / "damaged.zip";
-  MakeZipWithPython(zip, "entry('first.txt', 'first ' * 500)\nentry('second.txt', 'fine')");
+  MakeZip(zip, {{.name = "first.txt", .data = Repeat("first ", 500)},
+                {.name = "second.txt", .data = "fine"}});
   auto bytes = testsupport::ReadFileBytes(zip);
   const std::string text(bytes.begin(), bytes.end());
   const size_t local = text.find("PK\x03\x04");

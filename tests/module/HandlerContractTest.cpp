@@ -15,18 +15,18 @@
 #include "common/ScanLimit.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
-#include "module/support/PropertyReader.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using moduletest::CallbackEvent;
 using moduletest::Concat;
 using moduletest::Produce;
-using moduletest::RecordingExtractCallback;
 using moduletest::RunOptions;
 using moduletest::RunResult;
+using testsupport::CallbackEvent;
+using testsupport::RecordingExtractCallback;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -158,7 +158,7 @@ struct ZipFormat {
       UInt32 count = 0;
       EXPECT_EQ(handler->GetNumberOfItems(&count), S_OK);
       for (UInt32 i = 0; i < count; ++i)
-        EXPECT_EQ(moduletest::ReadProperty(handler, i, kpidPath).vt, VT_BSTR);
+        EXPECT_EQ(testsupport::ReadProperty(handler, i, kpidPath).vt, VT_BSTR);
     };
     return options;
   }
@@ -332,7 +332,7 @@ TYPED_TEST(HandlerContractTest, AnExceptionFromACallbackPassesThrough) {
     const Sample sample = TypeParam::Large(this->dir_.path() / std::to_string(seed), seed);
     const auto item_count = static_cast<int>(sample.items.size());
     ComPtr<IInArchive> handler = this->module_.Handler(TypeParam::ClassId());
-    ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(sample.archive));
+    ComPtr<testsupport::MemoryInStream> stream(new testsupport::MemoryInStream(sample.archive));
     ASSERT_EQ(handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr), S_OK);
     struct Case {
       CallbackEvent::Kind kind;
@@ -352,7 +352,7 @@ TYPED_TEST(HandlerContractTest, AnExceptionFromACallbackPassesThrough) {
       callback->failure =
           RecordingExtractCallback::Failure{c.kind, c.occurrence, E_FAIL, /*throw_instead=*/true};
       EXPECT_THROW(handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()),
-                   moduletest::CallbackException);
+                   testsupport::CallbackException);
       // Nothing of the run holds the callback any more.
       EXPECT_EQ(callback->RefCount(), 1u);
     }

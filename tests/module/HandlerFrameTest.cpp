@@ -10,16 +10,16 @@
 #include "handler/FileTime.h"
 #include "handler/InStreamReader.h"
 #include "handler/PropVariant.h"
-#include "module/support/MemoryInStream.h"
-#include "module/support/RecordingExtractCallback.h"
+#include "support/MemoryInStream.h"
+#include "support/RecordingExtractCallback.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using moduletest::CallbackEvent;
-using moduletest::MemoryInStream;
-using moduletest::RecordingExtractCallback;
 using orvmodule::InStreamReader;
+using testsupport::CallbackEvent;
+using testsupport::MemoryInStream;
+using testsupport::RecordingExtractCallback;
 
 constexpr HRESULT kReadError = static_cast<HRESULT>(0x80070005);
 
@@ -195,7 +195,7 @@ TEST(RunExtractionTest, AnExceptionFromACallbackPassesThrough) {
       RecordingExtractCallback::Failure{CallbackEvent::kPrepareOperation, 1, S_OK, true};
   EXPECT_THROW(orvmodule::RunExtraction(nullptr, UINT32_MAX, 1, 0, callback.Get(), 0,
                                         WritingDecoder(1, kOpResultOk)),
-               moduletest::CallbackException);
+               testsupport::CallbackException);
   // The stream handed out for the item was released on the way out.
   EXPECT_EQ(callback->RefCount(), 1u);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "interfaces/SystemApi.h"
+// Utf16 and Utf8, which the tests take from here.
+#include "support/TextConversion.h"
 
 namespace testsupport {
 
@@ -36,6 +38,8 @@ void WriteFileText(const std::filesystem::path& path, const std::string& text);
 int RunCommand(const std::string& command);
 // Quotes a path or argument for the shell.
 std::string ShellQuote(const std::string& text);
+// Quotes `text` for a POSIX shell as it is (ShellQuote also maps a Windows path to the host's).
+std::string PosixQuote(const std::string& text);
 
 // What a program run by RunProgram did: its exit status and all it wrote to standard output
 // and standard error. The status is -1 when the program could not be started (`err` says why)
@@ -61,10 +65,6 @@ std::vector<uint8_t> MakeTestData(size_t size, uint32_t seed, bool compressible 
 // Runs `body` with standard output (file descriptor 1) sent to a file, and returns all that was
 // written to it, flushing stdio first and afterwards.
 std::string CaptureStdout(const std::function<void()>& body);
-
-// UTF-8 <-> UTF-16 in the system's wide characters, WCHAR (well-formed text only).
-std::basic_string<WCHAR> Utf16(const std::string& utf8);
-std::string Utf8(const std::basic_string<WCHAR>& utf16);
 
 // Runs `body` in a forked child that has dropped root to an unprivileged user (nobody), and
 // returns the child's exit status: `body`'s result, or 125 when privileges could not be

@@ -46,15 +46,7 @@ int RunCommand(const std::string& command) {
 }
 
 std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+  return PosixQuote(text);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/UniqueHandle.h"
 #include "support/TestSupport.h"
 
 namespace testsupport {
@@ -66,22 +67,13 @@ bool IsWindowsPath(const std::string& text) {
   return drive || text.rfind("\\\\", 0) == 0;
 }
 
-// A handle closed when it goes out of scope.
-class UniqueHandle {
- public:
-  explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~UniqueHandle() {
-    if (valid())
-      CloseHandle(handle_);
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
+// A process or thread handle from CreateProcessW, closed with CloseHandle; invalid is null.
+struct ProcessHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static bool Close(Handle handle) { return CloseHandle(handle) != FALSE; }
 };
+using ProcessHandle = UniqueHandle<ProcessHandleTraits>;
 
 // UTF-8 to the system's UTF-16.
 std::wstring Wide(const std::string& utf8) {
@@ -112,12 +104,13 @@ std::wstring QuoteArgument(const std::wstring& argument) {
 }
 
 // A file that a child process inherits as one of its standard handles.
-UniqueHandle InheritableFile(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+UniqueFileHandle InheritableFile(const std::filesystem::path& path, DWORD access,
+                                 DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{};
   inherit.nLength = sizeof(inherit);
   inherit.bInheritHandle = TRUE;
-  return UniqueHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return UniqueFileHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 std::string FileText(const std::filesystem::path& path) {
@@ -130,19 +123,19 @@ std::string FileText(const std::filesystem::path& path) {
 // be started. Every handle is closed when it returns.
 bool StartAndWait(const std::filesystem::path& program, std::wstring& line,
                   const std::filesystem::path& working_dir, const TempDir& work, ProgramRun* run) {
-  const UniqueHandle in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  const UniqueHandle out = InheritableFile(work / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
-  const UniqueHandle err = InheritableFile(work / "stderr", GENERIC_WRITE, CREATE_ALWAYS);
-  if (!in.valid() || !out.valid() || !err.valid()) {
+  const UniqueFileHandle in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  const UniqueFileHandle out = InheritableFile(work / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
+  const UniqueFileHandle err = InheritableFile(work / "stderr", GENERIC_WRITE, CREATE_ALWAYS);
+  if (!in.IsValid() || !out.IsValid() || !err.IsValid()) {
     run->err = "cannot make the standard files of " + program.string();
     return false;
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in.get();
-  startup.hStdOutput = out.get();
-  startup.hStdError = err.get();
+  startup.hStdInput = in.Get();
+  startup.hStdOutput = out.Get();
+  startup.hStdError = err.Get();
   PROCESS_INFORMATION process{};
   std::fflush(nullptr);
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
@@ -151,26 +144,14 @@ bool StartAndWait(const std::filesystem::path& program, std::wstring& line,
     run->err = "cannot start " + program.string() + ": error " + std::to_string(GetLastError());
     return false;
   }
-  const UniqueHandle thread(process.hThread);
-  const UniqueHandle child(process.hProcess);
+  const ProcessHandle thread(process.hThread);
+  const ProcessHandle child(process.hProcess);
   DWORD code = 0;
-  if (WaitForSingleObject(child.get(), INFINITE) == WAIT_OBJECT_0 &&
-      GetExitCodeProcess(child.get(), &code)) {
+  if (WaitForSingleObject(child.Get(), INFINITE) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(child.Get(), &code)) {
     run->status = static_cast<int>(code);
   }
   return true;
-}
-
-std::string PosixQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
 }
 
 }  // namespace

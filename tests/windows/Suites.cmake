@@ -2,12 +2,12 @@
 # (orv_windows_filter_<test program>: a --gtest_filter with the cases after the '-').
 #
 # Left out whole: platform (it tests the Linux stand-in for Win32 itself).
-set(orv_windows_suites windows text quorbase fakemodule entry fileruns fs binding callbacks module
-    streams tools fuzzreplay hostile interfaces install)
+set(orv_windows_suites windows common text quorbase fakemodule entry fileruns fs binding callbacks
+    module streams tools fuzzreplay hostile interfaces install)
 
 # The OEM code page as the process's locale is Linux's mapping; Windows has its own console
 # code page (437 under Wine), which tests/windows checks.
-set(orv_windows_filter_text_test
+set(orv_windows_filter_text_conversion_test
     "-ToMultiByteTest.Conversions:ToMultiByteTest.ShortFormUsesUnderscore")
 
 # orv_windows_run_beside(target folder): Windows looks a bare "7z.dll" up in the program's own
@@ -29,9 +29,9 @@ endfunction()
 # - an ELF symbol table (nm -D; tests/windows checks the DLL's export table instead);
 # - names made of dots only ("..."), which are not file names on Windows: such an entry fails
 #   the run there instead of being extracted.
-set(orv_windows_filter_quorbase_test
+set(orv_windows_filter_quorbase_library_test
     "-CurrentDirectoryApiTest.*:QuorCurrentWorkingDirectoryTest.AccessRefusedForAnUnprivilegedUser:QuorCurrentWorkingDirectoryTest.UnrecordableDirectoryIsNeverChanged")
-set(orv_windows_filter_fileruns_test
+set(orv_windows_filter_fileruns_file_run_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
 set(orv_windows_filter_callbacks_item_path_confinement_test "-ReachesThroughLinkTest.*")
 set(orv_windows_filter_entry_exported_symbols_test "-ExportedSymbolsTest.*")
@@ -51,7 +51,7 @@ set(orv_windows_filter_fs_change_test
 # link), where Windows sets FILE_ATTRIBUTE_ARCHIVE on every new file and counts its links
 # (tests/windows checks the stream's properties against the system's); and a refusal made by an
 # unprivileged child.
-set(orv_windows_filter_orv_streams_test
+set(orv_windows_filter_streams_file_streams_test
     "-FileInputStreamTest.GetSizeAndPropertiesAgreeWithTheSystem:FileInputStreamTest.PlainFileHasTheNormalAttribute:FileHandleTest.OpenWithoutPermissionIsRefused")
 
 # The zip handler's tests: a symbolic link made on disk for Info-ZIP to store. The case that
@@ -62,4 +62,19 @@ set(orv_windows_filter_module_zip_handler_test
 # orv7z refused a file: the refusal needs an unprivileged child.
 set(orv_windows_filter_tools_orv7z_test "-Orv7zTest.UnreadableInputIsAnInputError")
 # Paths printed in the console's code page as the process's locale: Linux's mapping again.
-set(orv_windows_filter_fileruns_fake_test "-FakeHandlerRunTest.PathsArePrintedInTheConsoleCodePage")
+set(orv_windows_filter_fileruns_fake_handler_run_test "-FakeHandlerRunTest.PathsArePrintedInTheConsoleCodePage")
+
+# orv_check_windows_filters(): called once every test folder is added, on every system, so that a
+# renamed or removed test program can never leave its filter behind unnoticed.
+function(orv_check_windows_filters)
+  get_cmake_property(variables VARIABLES)
+  foreach(variable ${variables})
+    if(variable MATCHES "^orv_windows_filter_(.+)$")
+      set(program ${CMAKE_MATCH_1})
+      if(NOT TARGET ${program})
+        message(FATAL_ERROR "tests/windows/Suites.cmake sets ${variable}, but there is no test "
+                            "program ${program}")
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -23,12 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/ComObject.h"
 #include "common/ComPtr.h"
-#include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
-#include "module/BenchObjects.h"
+#include "module/BenchRun.h"
 
 namespace {
 
@@ -36,83 +34,19 @@ namespace fs = std::filesystem;
 
 constexpr double kTargetRatio = 2.0;
 
-// Counts the bytes of every item into one discarding stream and the items that failed.
-class ZipExtractCallback : public ComObject<IArchiveExtractCallback> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == kIidUnknown || iid == kIidProgress || iid == kIidArchiveExtractCallback) {
-      *object = static_cast<IArchiveExtractCallback*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE SetTotal(UInt64) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetCompleted(const UInt64*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetStream(UInt32, ISequentialOutStream** out_stream,
-                                      Int32 ask_mode) override {
-    *out_stream = nullptr;
-    if (ask_mode == kAskExtract) {
-      *out_stream = out_.Get();
-      out_->AddRef();
-    }
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE PrepareOperation(Int32) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetOperationResult(Int32 op_result) override {
-    ++items_;
-    if (op_result != kOpResultOk)
-      ++failures_;
-    return S_OK;
-  }
-
-  uint64_t Total() const { return out_->Total(); }
-  uint64_t Items() const { return items_; }
-  uint64_t Failures() const { return failures_; }
-
- private:
-  ComPtr<modulebench::DiscardingOutStream> out_{new modulebench::DiscardingOutStream};
-  uint64_t items_ = 0;
-  uint64_t failures_ = 0;
-};
-
 class Module {
  public:
-  Module() {
-    handle_ = LoadLibraryW(u"7z.dll");
-    FARPROC entry = handle_ != nullptr ? GetProcAddress(handle_, "CreateObject") : nullptr;
-    if (entry == nullptr) {
-      std::fprintf(stderr, "cannot load 7z.dll\n");
-      std::exit(1);
-    }
-    create_ = reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
-  }
-  ~Module() { FreeLibrary(handle_); }
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-
   // Open + Extract of every item; the bytes written, or 0 when anything failed.
   uint64_t ExtractAll(const std::vector<uint8_t>& archive, uint64_t min_items) const {
-    void* object = nullptr;
-    if (create_(&kClsidZipHandler, &kIidInArchive, &object) != S_OK)
-      return 0;
-    ComPtr<IInArchive> handler;
-    handler.Attach(static_cast<IInArchive*>(object));
-    ComPtr<modulebench::MemoryInStream> stream(new modulebench::MemoryInStream(archive));
-    if (handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr) != S_OK)
-      return 0;
-    ComPtr<ZipExtractCallback> callback(new ZipExtractCallback);
-    if (handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()) != S_OK)
-      return 0;
-    if (callback->Failures() != 0 || callback->Items() < min_items)
+    const ComPtr<testsupport::RecordingExtractCallback> callback =
+        module_.ExtractAll(kClsidZipHandler, archive);
+    if (!callback || callback->Failures() != 0 || callback->OperationResults().size() < min_items)
       return 0;
     return callback->Total();
   }
 
  private:
-  HMODULE handle_ = nullptr;
-  CreateObjectFunc create_ = nullptr;
+  modulebench::BenchModule module_;
 };
 
 // Best seconds of `rounds` runs of `run`, which returns false on a failure.

@@ -8,7 +8,7 @@
 #include "common/ScanLimit.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
-#include "module/support/PropertyReader.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -32,11 +32,11 @@ class GzipHandlerTest : public ::testing::Test {
   RunResult Run(const std::vector<uint8_t>& archive, const RunOptions& options = {}) {
     return moduletest::OpenAndExtract(module_, kClsidGzipHandler, archive, options);
   }
-  moduletest::PropertyValue Property(const std::vector<uint8_t>& archive, PROPID prop_id) {
+  testsupport::PropertyValue Property(const std::vector<uint8_t>& archive, PROPID prop_id) {
     ComPtr<IInArchive> handler = module_.Handler(kClsidGzipHandler);
-    ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(archive));
+    ComPtr<testsupport::MemoryInStream> stream(new testsupport::MemoryInStream(archive));
     EXPECT_EQ(handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr), S_OK);
-    return moduletest::ReadProperty(handler.Get(), 0, prop_id);
+    return testsupport::ReadProperty(handler.Get(), 0, prop_id);
   }
 };
 

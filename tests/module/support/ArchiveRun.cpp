@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "binding/ArchiveSession.h"
 #include "common/ScanLimit.h"
 #include "support/TestSupport.h"
 
@@ -20,9 +21,9 @@ RunOptions TestMode() {
   return options;
 }
 
-RunOptions CallbackFailure(CallbackEvent::Kind kind, int occurrence, HRESULT error) {
+RunOptions CallbackFailure(testsupport::CallbackEvent::Kind kind, int occurrence, HRESULT error) {
   RunOptions options;
-  options.failure = RecordingExtractCallback::Failure{kind, occurrence, error};
+  options.failure = testsupport::RecordingExtractCallback::Failure{kind, occurrence, error};
   return options;
 }
 
@@ -36,26 +37,34 @@ RunOptions WriteFailure(uint64_t after_bytes, HRESULT error) {
 RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
                          const std::vector<uint8_t>& archive, const RunOptions& options) {
   RunResult run;
-  ComPtr<IInArchive> handler = module.Handler(class_id);
-  if (!handler)
+  if (!module.Loaded())
     return run;
-  run.stream = ComPtr<MemoryInStream>(new MemoryInStream(archive, options.max_read));
-  ComPtr<TrivialOpenCallback> open_callback(new TrivialOpenCallback);
-  run.open =
-      handler->Open(run.stream.Get(),
-                    options.scan_limit != nullptr ? options.scan_limit : &kMaxCheckStartPosition,
-                    open_callback.Get());
+  // The session of a run, with the scan limit and open callback of the test's choice.
+  ArchiveSession session;
+  if (session.CreateHandler(class_id) != SessionFailure::kNone) {
+    ADD_FAILURE() << "CreateObject failed";
+    return run;
+  }
+  IInArchive* handler = session.Handler();
+  run.stream = ComPtr<testsupport::MemoryInStream>(
+      new testsupport::MemoryInStream(archive, options.max_read));
+  ComPtr<testsupport::TrivialOpenCallback> open_callback(new testsupport::TrivialOpenCallback);
+  session.OpenArchive(run.stream.Get(),
+                      options.scan_limit != nullptr ? options.scan_limit : &kMaxCheckStartPosition,
+                      open_callback.Get());
+  run.open = session.OpenResult();
   run.on_caller_thread = open_callback->AllOnCallerThread();
   if (run.open != S_OK)
     return run;
   EXPECT_EQ(handler->GetNumberOfItems(&run.items), S_OK);
-  run.callback = ComPtr<RecordingExtractCallback>(new RecordingExtractCallback);
+  run.callback =
+      ComPtr<testsupport::RecordingExtractCallback>(new testsupport::RecordingExtractCallback);
   run.callback->failure = options.failure;
   run.callback->stream_options = options.stream_options;
   run.callback->null_streams = options.null_streams;
   run.callback->password = options.password;
   if (options.after_open)
-    options.after_open(handler.Get());
+    options.after_open(handler);
   run.stream->FailReadsFrom(options.fail_reads_from, options.read_error);
   run.extract =
       options.indices.empty()

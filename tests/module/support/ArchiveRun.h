@@ -10,9 +10,9 @@
 
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "module/support/MemoryInStream.h"
 #include "module/support/ModuleLoader.h"
-#include "module/support/RecordingExtractCallback.h"
+#include "support/MemoryInStream.h"
+#include "support/RecordingExtractCallback.h"
 
 namespace moduletest {
 
@@ -21,8 +21,8 @@ struct RunOptions {
   int32_t test_mode = 0;
   const UInt64* scan_limit = nullptr;  // Open's maxCheckStartPosition (null: the library's)
   // Applied to the extraction callback before Extract.
-  std::optional<RecordingExtractCallback::Failure> failure;
-  OutStreamOptions stream_options;
+  std::optional<testsupport::RecordingExtractCallback::Failure> failure;
+  testsupport::OutStreamOptions stream_options;
   // After Open, reads of the archive at or past this offset fail with `read_error`.
   uint64_t fail_reads_from = UINT64_MAX;
   HRESULT read_error = E_FAIL;
@@ -39,7 +39,7 @@ struct RunOptions {
 // Shorthands for the usual options.
 RunOptions SmallReads(uint32_t max_read);
 RunOptions TestMode();
-RunOptions CallbackFailure(CallbackEvent::Kind kind, int occurrence, HRESULT error);
+RunOptions CallbackFailure(testsupport::CallbackEvent::Kind kind, int occurrence, HRESULT error);
 RunOptions WriteFailure(uint64_t after_bytes, HRESULT error);
 
 struct RunResult {
@@ -50,8 +50,8 @@ struct RunResult {
   std::vector<uint8_t> bytes;                    // item 0's bytes
   std::vector<std::vector<uint8_t>> item_bytes;  // every item's bytes, in item order
   bool on_caller_thread = true;
-  ComPtr<RecordingExtractCallback> callback;
-  ComPtr<MemoryInStream> stream;
+  ComPtr<testsupport::RecordingExtractCallback> callback;
+  ComPtr<testsupport::MemoryInStream> stream;
 };
 
 // Creates the handler `class_id`, opens `archive` (the library's scan limit unless given) and, when

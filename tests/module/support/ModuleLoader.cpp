@@ -1,4 +1,4 @@
-// LoadedModule: LoadLibraryW("7z.dll") + GetProcAddress("CreateObject").
+// LoadedModule: the archive library loaded as a run loads it, and handlers made by CreateObject.
 #include "module/support/ModuleLoader.h"
 
 #include <gtest/gtest.h>
@@ -6,23 +6,13 @@
 namespace moduletest {
 
 LoadedModule::LoadedModule() {
-  // Spelled out, since WCHAR is char16_t here and wchar_t on Windows.
-  static const WCHAR kModuleName[] = {'7', 'z', '.', 'd', 'l', 'l', 0};
-  module_ = LoadLibraryW(kModuleName);
-  if (module_ == nullptr) {
-    ADD_FAILURE() << "LoadLibraryW(7z.dll) failed, error " << GetLastError();
+  if (!library_.Load(kArchiveLibraryName)) {
+    ADD_FAILURE() << "loading 7z.dll failed, error " << GetLastError();
     return;
   }
-  // Through void(*)(): the documented way to convert between function pointer types.
-  FARPROC entry = GetProcAddress(module_, "CreateObject");
-  create_object_ = reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
+  create_object_ = library_.GetCreateObject();
   if (create_object_ == nullptr)
     ADD_FAILURE() << "7z.dll has no CreateObject";
-}
-
-LoadedModule::~LoadedModule() {
-  if (module_ != nullptr)
-    FreeLibrary(module_);
 }
 
 HRESULT LoadedModule::CreateHandler(const GUID& class_id, ComPtr<IInArchive>* handler) const {

@@ -2,18 +2,18 @@
 #ifndef TESTS_MODULE_SUPPORT_MODULELOADER_H_
 #define TESTS_MODULE_SUPPORT_MODULELOADER_H_
 
+#include "binding/ArchiveLibrary.h"
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
 
 namespace moduletest {
 
-// Loads "7z.dll" with LoadLibraryW and looks up CreateObject; unloads on destruction.
+// Loads "7z.dll" as a run does (ArchiveLibrary) and looks up CreateObject; unloads on destruction.
 // REQUIRES: every object created through it is released before it is destroyed.
 // Thread safety: none.
 class LoadedModule {
  public:
   LoadedModule();
-  ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
   LoadedModule& operator=(const LoadedModule&) = delete;
 
@@ -26,7 +26,7 @@ class LoadedModule {
   ComPtr<IInArchive> Handler(const GUID& class_id) const;
 
  private:
-  HMODULE module_ = nullptr;
+  ArchiveLibrary library_;
   CreateObjectFunc create_object_ = nullptr;
 };
 

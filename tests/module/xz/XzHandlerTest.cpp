@@ -8,7 +8,7 @@
 #include "common/ScanLimit.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
-#include "module/support/PropertyReader.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -28,15 +28,15 @@ class XzHandlerTest : public ::testing::Test {
 };
 
 // Opens `archive` and reads one property of its item.
-moduletest::PropertyValue ItemProperty(const moduletest::LoadedModule& module,
-                                       const std::vector<uint8_t>& archive, PROPID prop_id,
-                                       const UInt64* scan_limit = nullptr) {
+testsupport::PropertyValue ItemProperty(const moduletest::LoadedModule& module,
+                                        const std::vector<uint8_t>& archive, PROPID prop_id,
+                                        const UInt64* scan_limit = nullptr) {
   ComPtr<IInArchive> handler = module.Handler(kClsidXzHandler);
-  ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(archive));
+  ComPtr<testsupport::MemoryInStream> stream(new testsupport::MemoryInStream(archive));
   EXPECT_EQ(handler->Open(stream.Get(),
                           scan_limit != nullptr ? scan_limit : &kMaxCheckStartPosition, nullptr),
             S_OK);
-  return moduletest::ReadProperty(handler.Get(), 0, prop_id);
+  return testsupport::ReadProperty(handler.Get(), 0, prop_id);
 }
 
 TEST_F(XzHandlerTest, DecodesWhatXzWrites) {

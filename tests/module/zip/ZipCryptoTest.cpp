@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "module/support/PropertyReader.h"
 #include "module/zip/ZipTestSupport.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using moduletest::CallbackEvent;
-using moduletest::RecordingExtractCallback;
+using testsupport::CallbackEvent;
+using testsupport::RecordingExtractCallback;
 using ziptest::ExtractItems;
 using ziptest::OpenArchive;
 
@@ -66,8 +66,8 @@ TEST_F(ZipCryptoTest, RightPasswordDecryptsEveryEntryAndIsAskedOnce) {
       std::vector<uint8_t> plain = extraction.callback->ItemBytes(1);
       EXPECT_EQ(std::string(plain.begin(), plain.end()), "not encrypted");
       EXPECT_EQ(extraction.callback->ItemBytes(2), text_);
-      EXPECT_TRUE(moduletest::ReadProperty(opened.handler.Get(), 0, kpidEncrypted).flag);
-      EXPECT_FALSE(moduletest::ReadProperty(opened.handler.Get(), 1, kpidEncrypted).flag);
+      EXPECT_TRUE(testsupport::ReadProperty(opened.handler.Get(), 0, kpidEncrypted).flag);
+      EXPECT_FALSE(testsupport::ReadProperty(opened.handler.Get(), 1, kpidEncrypted).flag);
     }
   }
 }

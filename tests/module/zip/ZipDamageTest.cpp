@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "module/support/PropertyReader.h"
 #include "module/zip/ZipTestSupport.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {

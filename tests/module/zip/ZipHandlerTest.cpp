@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "module/support/PropertyReader.h"
 #include "module/zip/ZipTestSupport.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using moduletest::CallbackEvent;
-using moduletest::ReadProperty;
-using moduletest::RecordingExtractCallback;
+using testsupport::CallbackEvent;
+using testsupport::ReadProperty;
+using testsupport::RecordingExtractCallback;
 using ziptest::ExtractItems;
 using ziptest::OpenArchive;
 
@@ -164,11 +164,11 @@ TEST_F(ZipHandlerTest, CloseAndFailedOpenLeaveNoItems) {
   ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback());
   EXPECT_NE(opened.handler->Extract(nullptr, UINT32_MAX, 0, callback.Get()), S_OK);
   EXPECT_TRUE(callback->Events().empty());
-  ComPtr<moduletest::MemoryInStream> stream(new moduletest::MemoryInStream(bytes));
+  ComPtr<testsupport::MemoryInStream> stream(new testsupport::MemoryInStream(bytes));
   EXPECT_EQ(opened.handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr), S_OK);
   EXPECT_EQ(opened.ItemCount(), 7u);
-  ComPtr<moduletest::MemoryInStream> junk(
-      new moduletest::MemoryInStream(testsupport::MakeTestData(1000, 3)));
+  ComPtr<testsupport::MemoryInStream> junk(
+      new testsupport::MemoryInStream(testsupport::MakeTestData(1000, 3)));
   EXPECT_EQ(opened.handler->Open(junk.Get(), &kMaxCheckStartPosition, nullptr), S_FALSE);
   EXPECT_EQ(opened.ItemCount(), 0u);
 }

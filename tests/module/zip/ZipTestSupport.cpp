@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "module/support/PropertyReader.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace ziptest {
@@ -45,18 +45,19 @@ OpenedArchive OpenArchive(const moduletest::LoadedModule& module, const std::vec
   if (!opened.handler)
     return opened;
   opened.stream =
-      ComPtr<moduletest::MemoryInStream>(new moduletest::MemoryInStream(bytes, max_read));
-  ComPtr<moduletest::TrivialOpenCallback> open_callback(new moduletest::TrivialOpenCallback());
+      ComPtr<testsupport::MemoryInStream>(new testsupport::MemoryInStream(bytes, max_read));
+  ComPtr<testsupport::TrivialOpenCallback> open_callback(new testsupport::TrivialOpenCallback());
   opened.open_result = opened.handler->Open(opened.stream.Get(), max_start, open_callback.Get());
   return opened;
 }
 
-Extraction ExtractItems(IInArchive* handler, Int32 test_mode,
-                        const std::function<void(moduletest::RecordingExtractCallback&)>& configure,
-                        const std::vector<UInt32>& indices) {
+Extraction ExtractItems(
+    IInArchive* handler, Int32 test_mode,
+    const std::function<void(testsupport::RecordingExtractCallback&)>& configure,
+    const std::vector<UInt32>& indices) {
   Extraction extraction;
   extraction.callback =
-      ComPtr<moduletest::RecordingExtractCallback>(new moduletest::RecordingExtractCallback());
+      ComPtr<testsupport::RecordingExtractCallback>(new testsupport::RecordingExtractCallback());
   if (configure)
     configure(*extraction.callback.Get());
   extraction.result =
@@ -75,7 +76,7 @@ std::vector<std::u16string> ItemPaths(IInArchive* handler) {
   EXPECT_EQ(handler->GetNumberOfItems(&count), S_OK);
   std::vector<std::u16string> paths;
   for (UInt32 i = 0; i < count; ++i) {
-    moduletest::PropertyValue path = moduletest::ReadProperty(handler, i, kpidPath);
+    testsupport::PropertyValue path = testsupport::ReadProperty(handler, i, kpidPath);
     EXPECT_EQ(path.vt, VT_BSTR);
     paths.push_back(path.text);
   }

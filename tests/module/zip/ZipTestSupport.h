@@ -13,9 +13,9 @@
 #include "common/ComPtr.h"
 #include "common/ScanLimit.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "module/support/MemoryInStream.h"
 #include "module/support/ModuleLoader.h"
-#include "module/support/RecordingExtractCallback.h"
+#include "support/MemoryInStream.h"
+#include "support/RecordingExtractCallback.h"
 
 namespace ziptest {
 
@@ -30,7 +30,7 @@ std::vector<uint8_t> InfoZipArchive(const std::filesystem::path& folder, const s
 // A zip handler opened over a memory stream of `bytes`.
 struct OpenedArchive {
   HRESULT open_result = E_FAIL;
-  ComPtr<moduletest::MemoryInStream> stream;
+  ComPtr<testsupport::MemoryInStream> stream;
   ComPtr<IInArchive> handler;
   uint32_t ItemCount() const;
 };
@@ -40,11 +40,11 @@ OpenedArchive OpenArchive(const moduletest::LoadedModule& module, const std::vec
 // Extract of all items (or `indices`) into a new recording callback, set up by `configure`.
 struct Extraction {
   HRESULT result = E_FAIL;
-  ComPtr<moduletest::RecordingExtractCallback> callback;
+  ComPtr<testsupport::RecordingExtractCallback> callback;
 };
 Extraction ExtractItems(
     IInArchive* handler, Int32 test_mode = 0,
-    const std::function<void(moduletest::RecordingExtractCallback&)>& configure = nullptr,
+    const std::function<void(testsupport::RecordingExtractCallback&)>& configure = nullptr,
     const std::vector<UInt32>& indices = {});
 
 // UTF-8 of an item's path (a u16string on every system).

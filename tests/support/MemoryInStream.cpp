@@ -1,10 +1,10 @@
 // MemoryInStream: Read and Seek over an in-memory copy, with capped reads.
-#include "module/support/MemoryInStream.h"
+#include "support/MemoryInStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace moduletest {
+namespace testsupport {
 
 HRESULT MemoryInStream::QueryInterface(REFIID iid, void** object) {
   if (iid == kIidUnknown || iid == kIidSequentialInStream || iid == kIidInStream) {
@@ -23,12 +23,12 @@ HRESULT MemoryInStream::Read(void* data, UInt32 size, UInt32* processed) {
   furthest_requested_end_ = std::max(furthest_requested_end_, position_ + size);
   if (position_ >= fail_from_)
     return fail_error_;
-  uint64_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+  uint64_t available = position_ < size_ ? size_ - position_ : 0;
   uint64_t count = std::min<uint64_t>(size, available);
   if (max_read_ != 0)
     count = std::min<uint64_t>(count, max_read_);
   if (count > 0)
-    std::memcpy(data, bytes_.data() + position_, count);
+    std::memcpy(data, data_ + position_, count);
   position_ += count;
   if (processed != nullptr)
     *processed = static_cast<UInt32>(count);
@@ -45,11 +45,14 @@ HRESULT MemoryInStream::Seek(Int64 offset, UInt32 origin, UInt64* new_position) 
       base = static_cast<int64_t>(position_);
       break;
     case FILE_END:
-      base = static_cast<int64_t>(bytes_.size());
+      base = static_cast<int64_t>(size_);
       break;
     default:
       return STG_E_INVALIDFUNCTION;
   }
+  // Past INT64_MAX there is no position to report.
+  if (offset > 0 && offset > INT64_MAX - base)
+    return E_INVALIDARG;
   const int64_t target = base + offset;
   if (target < 0)
     return static_cast<HRESULT>(0x80070000u | ERROR_NEGATIVE_SEEK);
@@ -59,4 +62,4 @@ HRESULT MemoryInStream::Seek(Int64 offset, UInt32 origin, UInt64* new_position) 
   return S_OK;
 }
 
-}  // namespace moduletest
+}  // namespace testsupport

@@ -1,6 +1,6 @@
 // CollectingOutStream: an ISequentialOutStream that keeps (or only counts) what it is given.
-#ifndef TESTS_MODULE_SUPPORT_COLLECTINGOUTSTREAM_H_
-#define TESTS_MODULE_SUPPORT_COLLECTINGOUTSTREAM_H_
+#ifndef TESTS_SUPPORT_COLLECTINGOUTSTREAM_H_
+#define TESTS_SUPPORT_COLLECTINGOUTSTREAM_H_
 
 #include <cstdint>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "common/ComObject.h"
 #include "interfaces/ArchiveInterfaces.h"
 
-namespace moduletest {
+namespace testsupport {
 
 // Options of a CollectingOutStream.
 struct OutStreamOptions {
@@ -29,14 +29,17 @@ class CollectingOutStream : public ComObject<ISequentialOutStream> {
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   uint64_t Total() const { return total_; }
   uint64_t WriteCalls() const { return write_calls_; }
+  // The most bytes taken by one Write.
+  uint32_t LargestWrite() const { return largest_write_; }
 
  private:
   OutStreamOptions options_;
   std::vector<uint8_t> bytes_;
   uint64_t total_ = 0;
   uint64_t write_calls_ = 0;
+  uint32_t largest_write_ = 0;
 };
 
-}  // namespace moduletest
+}  // namespace testsupport
 
-#endif  // TESTS_MODULE_SUPPORT_COLLECTINGOUTSTREAM_H_
+#endif  // TESTS_SUPPORT_COLLECTINGOUTSTREAM_H_

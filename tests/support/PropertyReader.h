@@ -1,13 +1,13 @@
 // ReadProperty: one item property read through GetProperty into a plain value.
-#ifndef TESTS_MODULE_SUPPORT_PROPERTYREADER_H_
-#define TESTS_MODULE_SUPPORT_PROPERTYREADER_H_
+#ifndef TESTS_SUPPORT_PROPERTYREADER_H_
+#define TESTS_SUPPORT_PROPERTYREADER_H_
 
 #include <cstdint>
 #include <string>
 
 #include "interfaces/ArchiveInterfaces.h"
 
-namespace moduletest {
+namespace testsupport {
 
 // A PROPVARIANT's content, copied out (the record itself is cleared with VariantClear).
 struct PropertyValue {
@@ -23,6 +23,6 @@ struct PropertyValue {
 
 PropertyValue ReadProperty(IInArchive* handler, uint32_t index, PROPID prop_id);
 
-}  // namespace moduletest
+}  // namespace testsupport
 
-#endif  // TESTS_MODULE_SUPPORT_PROPERTYREADER_H_
+#endif  // TESTS_SUPPORT_PROPERTYREADER_H_

@@ -1,7 +1,9 @@
 // RecordingExtractCallback and TrivialOpenCallback: recording, failing and password answers.
-#include "module/support/RecordingExtractCallback.h"
+#include "support/RecordingExtractCallback.h"
 
-namespace moduletest {
+#include <algorithm>
+
+namespace testsupport {
 
 HRESULT RecordingExtractCallback::QueryInterface(REFIID iid, void** object) {
   if (iid == kIidUnknown || iid == kIidProgress || iid == kIidArchiveExtractCallback) {
@@ -96,6 +98,29 @@ uint64_t RecordingExtractCallback::ItemTotal(uint32_t index) const {
   return it == streams_.end() ? 0 : it->second->Total();
 }
 
+uint64_t RecordingExtractCallback::Total() const {
+  uint64_t total = 0;
+  for (const auto& [index, stream] : streams_)
+    total += stream->Total();
+  return total;
+}
+
+uint32_t RecordingExtractCallback::LargestWrite() const {
+  uint32_t largest = 0;
+  for (const auto& [index, stream] : streams_)
+    largest = std::max(largest, stream->LargestWrite());
+  return largest;
+}
+
+uint64_t RecordingExtractCallback::Failures() const {
+  uint64_t failures = 0;
+  for (int32_t result : OperationResults()) {
+    if (result != kOpResultOk)
+      ++failures;
+  }
+  return failures;
+}
+
 bool RecordingExtractCallback::AllOnCallerThread() const {
   for (const CallbackEvent& event : events_) {
     if (!event.on_caller_thread)
@@ -126,4 +151,4 @@ HRESULT TrivialOpenCallback::SetCompleted(const UInt64* /*files*/, const UInt64*
   return S_OK;
 }
 
-}  // namespace moduletest
+}  // namespace testsupport

@@ -1,9 +1,9 @@
 // CollectingOutStream: Write that keeps, counts, shortens or fails on demand.
-#include "module/support/CollectingOutStream.h"
+#include "support/CollectingOutStream.h"
 
 #include <algorithm>
 
-namespace moduletest {
+namespace testsupport {
 
 HRESULT CollectingOutStream::QueryInterface(REFIID iid, void** object) {
   if (iid == kIidUnknown || iid == kIidSequentialOutStream) {
@@ -29,9 +29,10 @@ HRESULT CollectingOutStream::Write(const void* data, UInt32 size, UInt32* proces
     bytes_.insert(bytes_.end(), bytes, bytes + count);
   }
   total_ += count;
+  largest_write_ = std::max(largest_write_, count);
   if (processed != nullptr)
     *processed = count;
   return S_OK;
 }
 
-}  // namespace moduletest
+}  // namespace testsupport

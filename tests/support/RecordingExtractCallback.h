@@ -1,6 +1,6 @@
 // RecordingExtractCallback: an IArchiveExtractCallback that records what a handler asks of it.
-#ifndef TESTS_MODULE_SUPPORT_RECORDINGEXTRACTCALLBACK_H_
-#define TESTS_MODULE_SUPPORT_RECORDINGEXTRACTCALLBACK_H_
+#ifndef TESTS_SUPPORT_RECORDINGEXTRACTCALLBACK_H_
+#define TESTS_SUPPORT_RECORDINGEXTRACTCALLBACK_H_
 
 #include <cstdint>
 #include <map>
@@ -12,9 +12,9 @@
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
 #include "interfaces/ArchiveInterfaces.h"
-#include "module/support/CollectingOutStream.h"
+#include "support/CollectingOutStream.h"
 
-namespace moduletest {
+namespace testsupport {
 
 // One callback call as the handler made it.
 struct CallbackEvent {
@@ -80,6 +80,11 @@ class RecordingExtractCallback : public ComObject<IArchiveExtractCallback, ICryp
   std::vector<uint8_t> ItemBytes(uint32_t index) const;
   // The number of bytes written for item `index`.
   uint64_t ItemTotal(uint32_t index) const;
+  // The bytes written for all items, and the most taken by one Write.
+  uint64_t Total() const;
+  uint32_t LargestWrite() const;
+  // The operation results other than kOpResultOk.
+  uint64_t Failures() const;
   bool AllOnCallerThread() const;
 
  private:
@@ -107,6 +112,6 @@ class TrivialOpenCallback : public ComObject<IArchiveOpenCallback> {
   bool all_on_caller_thread_ = true;
 };
 
-}  // namespace moduletest
+}  // namespace testsupport
 
-#endif  // TESTS_MODULE_SUPPORT_RECORDINGEXTRACTCALLBACK_H_
+#endif  // TESTS_SUPPORT_RECORDINGEXTRACTCALLBACK_H_

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "fs/FsTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(SearchHandleTest, ClosesRealSearches) {
   testsupport::TempDir dir;
   testsupport::WriteFileText(dir / "a.txt", "a");
   WIN32_FIND_DATAW data = {};
-  const std::basic_string<WCHAR> pattern = fstest::Wide(dir.path()) + OLESTR("/*");
+  const std::basic_string<WCHAR> pattern = testsupport::Utf16(dir.path().string()) + OLESTR("/*");
   SearchHandle first(FindFirstFileW(pattern.c_str(), &data));
   ASSERT_TRUE(first.IsValid());
   SearchHandle second(FindFirstFileW(pattern.c_str(), &data));
@@ -122,7 +122,7 @@ TEST(SearchHandleTest, ClosesRealSearches) {
   first = std::move(second);  // closes the first search
   EXPECT_TRUE(first.Close());
   EXPECT_FALSE(first.IsValid());
-  SearchHandle none(FindFirstFileW(fstest::Wide(dir / "missing").c_str(), &data));
+  SearchHandle none(FindFirstFileW(testsupport::Utf16((dir / "missing").string()).c_str(), &data));
   EXPECT_FALSE(none.IsValid());
 }
 

@@ -1,9 +1,9 @@
 // ReadProperty: GetProperty, copy the value out, VariantClear.
-#include "module/support/PropertyReader.h"
+#include "support/PropertyReader.h"
 
 #include <cstring>
 
-namespace moduletest {
+namespace testsupport {
 
 PropertyValue ReadProperty(IInArchive* handler, uint32_t index, PROPID prop_id) {
   PROPVARIANT value;
@@ -37,4 +37,4 @@ PropertyValue ReadProperty(IInArchive* handler, uint32_t index, PROPID prop_id) 
   return result;
 }
 
-}  // namespace moduletest
+}  // namespace testsupport
