@@ -58,13 +58,16 @@
 // folder runs print nothing of their own when 7z.dll cannot be used or the archive cannot be
 // opened: they return 1.
 //
-// Threads and process-wide state. The library starts no threads and takes no locks; 7z.dll may
-// decode on threads of its own but calls back only on the caller's thread. The memory run
-// shares nothing with other calls but standard output. A file or folder run uses process-wide
+// Threads and process-wide state. The library starts no threads; 7z.dll may decode on threads
+// of its own but calls back only on the caller's thread. The memory run shares nothing with
+// other calls but standard output and never waits. A file or folder run uses process-wide
 // state: the name for an item without a path of its own, and, for a file run, the process's
 // working directory, which it switches to the output file's folder for the length of the call
-// and gives back before returning. So two file or folder runs must never overlap, and while one
-// runs nothing else in the host may rely on, or change, the working directory.
+// and gives back before returning. So file and folder runs take one process-wide lock for
+// their whole length (from before a relative path of theirs is resolved or a folder made):
+// calls from several threads are safe and run one after the other, each as if it were alone,
+// and a single-threaded host sees no difference. While one runs, nothing else in the host may
+// rely on, or change, the working directory.
 //
 // Hostile archives. Item names come from the archive and are not trusted. An item whose path is
 // absolute (it begins with a backslash or a slash), names a drive (its second character is a
@@ -133,7 +136,8 @@ enum CompressionType : int {
 // with Visual Studio 2015 or later and /MD), or msvcrt.dll's in a build made for mingw-w64 hosts
 // on msvcrt (ORV_WINDOWS_BLOCK_HEAP=msvcrt). The library frees every other block it made, the
 // blocks of earlier items included; it never frees `in`.
-// Thread safety: any thread; calls may overlap with each other and with file runs.
+// Thread safety: any thread; calls may overlap with each other and with file runs, and never
+// wait for them.
 ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type,
                                               void*& out, unsigned int& outSize);
 
@@ -168,7 +172,7 @@ ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, Com
 //   1  an item failed (its message is printed; its file keeps what was written), an item was
 //      refused (see Hostile archives above; the run stops there), or the extraction failed.
 //
-// Thread safety: never while another file or folder run is in progress (see above).
+// Thread safety: any thread; waits while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type,
                                             WCHAR* outputFilePath);
 
@@ -195,7 +199,7 @@ ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, Compressio
 //      is not a zip archive (nothing is printed); an item failed or was refused, or the
 //      extraction failed (as for UncompressUsing7ZToFile).
 //
-// Thread safety: never while another file or folder run is in progress (see above).
+// Thread safety: any thread; waits while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type,
                                               WCHAR* folderPath);
 
