@@ -43,7 +43,9 @@
 //     "Can not get CreateObject"      7z.dll has no CreateObject (memory run)
 //     "Can not get class object"      7z.dll has no handler for the format (memory run)
 //     "Can not open file as archive"  not an archive of the format (memory run)
-//     "Extract Error"                 the extraction itself failed (memory run)
+//     "Extract Error"                 the extraction itself failed (memory run), or an item's
+//                                     file could not be written to its end or closed, as on a
+//                                     full disk (file and folder runs)
 //     "Password is not defined"       the archive asked for a password (any run)
 //     "Can not open output file" followed directly by the disk path (file and folder runs)
 //     "Can not delete output file" followed directly by the disk path (file and folder runs)
@@ -54,9 +56,16 @@
 //   "  :  " "Error #" and a number  an item that failed otherwise (9 is a wrong password)
 //   "Testing     ", "Skipping    "  an item that 7z.dll announces as tested, or as skipped
 // A disk path is printed in the console's code page (on Linux the character set of the current
-// locale, ASCII in the "C" locale), each character that it lacks printed as "_". The file and
-// folder runs print nothing of their own when 7z.dll cannot be used or the archive cannot be
-// opened: they return 1.
+// locale, ASCII in the "C" locale), each character that it lacks printed as "_". The output
+// file's path is printed as the host wrote it (a relative path stays relative), though the run
+// opens it resolved against the working directory of the call. The file and folder runs print
+// nothing of their own when 7z.dll cannot be used or the archive cannot be opened: they return
+// 1. A file run also returns 1 without a message, where extracting anyway would have printed
+// "Error: Can not open output file" or written items under the wrong folder, when:
+//   - the output file's folder cannot be made, or cannot be made the working directory (a
+//     folder that cannot be entered, for instance);
+//   - a relative outputFilePath cannot be resolved against the working directory;
+//   - outputFilePath is null (a zip's items would have no folder to go to).
 //
 // Threads and process-wide state. The library starts no threads; 7z.dll may decode on threads
 // of its own but calls back only on the caller's thread. The memory run shares nothing with
