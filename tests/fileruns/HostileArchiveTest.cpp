@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         HostileCase{"absolute", "entry('/tmp/abs.txt', 'x')", 1, "/tmp/abs.txt", {}},
         HostileCase{"backslash_rooted", R"(entry('\\evil.txt', 'x'))", 1, R"(\evil.txt)", {}},
+        // Folder entries that are nothing but slashes name the root, not the folder itself.
+        HostileCase{"root_folder", "entry('/')", 1, "/", {}},
+        HostileCase{"double_slash_folder", "entry('//')", 1, "/", {}},
         HostileCase{"network", "entry('//server/share/x.txt', 'x')", 1, "//server/share/x.txt", {}},
         HostileCase{"extended", R"(entry('\\\\?\\C:\\x.txt', 'x'))", 1, R"(\\?\C:\x.txt)", {}},
         HostileCase{"drive", "entry('C:/drive.txt', 'x')", 1, "C:/drive.txt", {}},
