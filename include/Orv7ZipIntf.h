@@ -179,7 +179,9 @@ ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, Com
 //      is not an archive of the format; outputFilePath is null, or its folder cannot be made the
 //      working directory. Nothing is printed and nothing is extracted.
 //   1  an item failed (its message is printed; its file keeps what was written), an item was
-//      refused (see Hostile archives above; the run stops there), or the extraction failed.
+//      refused (see Hostile archives above; the run stops there), or the extraction failed
+//      (when an item's file could not be written to its end or closed, as on a full disk,
+//      "Error: Extract Error" is printed and the file keeps what was written).
 //
 // Thread safety: any thread; waits while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type,
