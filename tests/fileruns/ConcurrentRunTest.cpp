@@ -45,13 +45,17 @@ class ConcurrentRunTest : public RunTest {
       fs::create_directories(expected / "a");
       fs::create_directories(expected / "b");
       testsupport::WriteFileText(expected / "a" / "one.txt", "thread " + std::to_string(t));
-      fs::copy_file(temp_ / name, expected / "b" / "two.bin");
+      // The second entry's bytes are made by the same rule here and in python.
+      std::vector<uint8_t> two(50000);
+      for (size_t i = 0; i < two.size(); ++i)
+        two[i] = static_cast<uint8_t>((i * 7 + t) % 251);
+      testsupport::WriteFileBytes(expected / "b" / "two.bin", two);
       input.zip_tree = ReadTree(expected);
       MakeZipWithPython(temp_ / (name + ".zip"),
                         "entry('a/one.txt', b'thread " + std::to_string(t) +
                             "')\n"
-                            "entry('b/two.bin', open(r'" +
-                            (temp_ / name).string() + "', 'rb').read())\n");
+                            "entry('b/two.bin', bytes((i * 7 + " +
+                            std::to_string(t) + ") % 251 for i in range(50000)))\n");
       inputs_.push_back(std::move(input));
     }
     // Relative paths below are taken against this folder, which every run must give back.
