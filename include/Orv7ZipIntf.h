@@ -43,7 +43,9 @@
 //     "Can not get CreateObject"      7z.dll has no CreateObject (memory run)
 //     "Can not get class object"      7z.dll has no handler for the format (memory run)
 //     "Can not open file as archive"  not an archive of the format (memory run)
-//     "Extract Error"                 the extraction itself failed (memory run)
+//     "Extract Error"                 the extraction itself failed (memory run), or an item's
+//                                     file could not be written to its end or closed, as on a
+//                                     full disk (file and folder runs)
 //     "Password is not defined"       the archive asked for a password (any run)
 //     "Can not open output file" followed directly by the disk path (file and folder runs)
 //     "Can not delete output file" followed directly by the disk path (file and folder runs)
@@ -54,17 +56,27 @@
 //   "  :  " "Error #" and a number  an item that failed otherwise (9 is a wrong password)
 //   "Testing     ", "Skipping    "  an item that 7z.dll announces as tested, or as skipped
 // A disk path is printed in the console's code page (on Linux the character set of the current
-// locale, ASCII in the "C" locale), each character that it lacks printed as "_". The file and
-// folder runs print nothing of their own when 7z.dll cannot be used or the archive cannot be
-// opened: they return 1.
+// locale, ASCII in the "C" locale), each character that it lacks printed as "_". The output
+// file's path is printed as the host wrote it (a relative path stays relative), though the run
+// opens it resolved against the working directory of the call. The file and folder runs print
+// nothing of their own when 7z.dll cannot be used or the archive cannot be opened: they return
+// 1. A file run also returns 1 without a message, where extracting anyway would have printed
+// "Error: Can not open output file" or written items under the wrong folder, when:
+//   - the output file's folder cannot be made, or cannot be made the working directory (a
+//     folder that cannot be entered, for instance);
+//   - a relative outputFilePath cannot be resolved against the working directory;
+//   - outputFilePath is null (a zip's items would have no folder to go to).
 //
-// Threads and process-wide state. The library starts no threads and takes no locks; 7z.dll may
-// decode on threads of its own but calls back only on the caller's thread. The memory run
-// shares nothing with other calls but standard output. A file or folder run uses process-wide
+// Threads and process-wide state. The library starts no threads; 7z.dll may decode on threads
+// of its own but calls back only on the caller's thread. The memory run shares nothing with
+// other calls but standard output and never waits. A file or folder run uses process-wide
 // state: the name for an item without a path of its own, and, for a file run, the process's
 // working directory, which it switches to the output file's folder for the length of the call
-// and gives back before returning. So two file or folder runs must never overlap, and while one
-// runs nothing else in the host may rely on, or change, the working directory.
+// and gives back before returning. So file and folder runs take one process-wide lock for
+// their whole length (from before a relative path of theirs is resolved or a folder made):
+// calls from several threads are safe and run one after the other, each as if it were alone,
+// and a single-threaded host sees no difference. While one runs, nothing else in the host may
+// rely on, or change, the working directory.
 //
 // Hostile archives. Item names come from the archive and are not trusted. An item whose path is
 // absolute (it begins with a backslash or a slash), names a drive (its second character is a
@@ -133,7 +145,8 @@ enum CompressionType : int {
 // with Visual Studio 2015 or later and /MD), or msvcrt.dll's in a build made for mingw-w64 hosts
 // on msvcrt (ORV_WINDOWS_BLOCK_HEAP=msvcrt). The library frees every other block it made, the
 // blocks of earlier items included; it never frees `in`.
-// Thread safety: any thread; calls may overlap with each other and with file runs.
+// Thread safety: any thread; calls may overlap with each other and with file runs, and never
+// wait for them.
 ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type,
                                               void*& out, unsigned int& outSize);
 
@@ -166,9 +179,11 @@ ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, Com
 //      is not an archive of the format; outputFilePath is null, or its folder cannot be made the
 //      working directory. Nothing is printed and nothing is extracted.
 //   1  an item failed (its message is printed; its file keeps what was written), an item was
-//      refused (see Hostile archives above; the run stops there), or the extraction failed.
+//      refused (see Hostile archives above; the run stops there), or the extraction failed
+//      (when an item's file could not be written to its end or closed, as on a full disk,
+//      "Error: Extract Error" is printed and the file keeps what was written).
 //
-// Thread safety: never while another file or folder run is in progress (see above).
+// Thread safety: any thread; waits while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type,
                                             WCHAR* outputFilePath);
 
@@ -195,7 +210,7 @@ ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, Compressio
 //      is not a zip archive (nothing is printed); an item failed or was refused, or the
 //      extraction failed (as for UncompressUsing7ZToFile).
 //
-// Thread safety: never while another file or folder run is in progress (see above).
+// Thread safety: any thread; waits while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type,
                                               WCHAR* folderPath);
 

@@ -18,9 +18,9 @@ InflateDecoder::~InflateDecoder() = default;
 
 bool InflateDecoder::Reset() {
   isal_inflate_init(state_.get());
-  // Raw deflate leaves the checks to the caller; a gzip member's trailer follows right after the
-  // deflate data and is checked by ISA-L.
-  state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR_VER;
+  // Raw deflate leaves the checks to the caller. A gzip member's CRC32 is computed by ISA-L but
+  // its trailer checked by the caller, which alone can tell a wrong CRC32 from a wrong ISIZE.
+  state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR;
   return true;
 }
 
@@ -43,6 +43,21 @@ DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*i
   if (state_->block_state == ISAL_BLOCK_FINISH)
     return DecodeStatus::kStreamEnd;
   return DecodeStatus::kOk;
+}
+
+uint32_t InflateDecoder::Crc() const {
+  return state_->crc;
+}
+
+size_t InflateDecoder::ReadAhead(uint8_t* bytes) const {
+  // The bit buffer is filled a byte at a time and used from its low end; past the final block,
+  // the bits left in the last byte read are padding, and whole bytes follow.
+  const int bits = std::max(state_->read_in_length, 0);
+  const size_t count = std::min<size_t>(static_cast<size_t>(bits / 8), 8);
+  const uint64_t aligned = state_->read_in >> (bits % 8);
+  for (size_t i = 0; i < count; ++i)
+    bytes[i] = static_cast<uint8_t>(aligned >> (8 * i));
+  return count;
 }
 
 }  // namespace orvmodule

@@ -2,6 +2,8 @@
 #ifndef MODULE_DECODERS_INFLATEDECODER_H_
 #define MODULE_DECODERS_INFLATEDECODER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "decoders/Decoder.h"
@@ -10,8 +12,9 @@ struct inflate_state;
 
 namespace orvmodule {
 
-// Inflates raw deflate data, or a gzip member's deflate data followed by its trailer (CRC32 and
-// ISIZE, checked by ISA-L: a mismatch is kCheckError). The gzip header is the caller's to parse.
+// Inflates raw deflate data, or a gzip member's deflate data with the CRC32 of its output (Crc).
+// A gzip member's header and trailer are the caller's to read: after kStreamEnd, the bytes that
+// ISA-L took from the input past the deflate data (the start of the trailer) are ReadAhead.
 // Memory: one inflate state (about 85 KiB), kept across Reset. Thread safety: none.
 class InflateDecoder final : public Decoder {
  public:
@@ -26,6 +29,12 @@ class InflateDecoder final : public Decoder {
   DecodeStatus Decode(const uint8_t* in, size_t in_bytes, bool in_final, size_t* in_used,
                       uint8_t* out, size_t out_bytes, size_t* out_made) override;
   bool Reset() override;
+
+  // kGzipMemberBody: the CRC32 of the output so far.
+  uint32_t Crc() const;
+  // After kStreamEnd: copies the whole bytes already taken from the input past the deflate
+  // data to `bytes` (room for 8) and returns their number (0 to 8).
+  size_t ReadAhead(uint8_t* bytes) const;
 
  private:
   Format format_;

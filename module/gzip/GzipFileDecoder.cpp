@@ -1,4 +1,4 @@
-// The gzip decode loop over the inflate decoder (deflate data, trailer verified by ISA-L).
+// The gzip decode loop over the inflate decoder: members, their trailers, and what follows them.
 #include "gzip/GzipFileDecoder.h"
 
 #include <algorithm>
@@ -14,14 +14,50 @@ namespace {
 // igzip runs a few per cent faster into a larger buffer.
 constexpr size_t kOutBufferSize = 4 << 20;
 
+constexpr size_t kTrailerBytes = 8;
+
+uint32_t Le32(const uint8_t* bytes) {
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
 enum class MemberEnd { kOk, kDataError, kCrcError, kTruncated };
 
-// Inflates one member's deflate data and trailer from the reader's position.
+// Reads the trailer that follows a member's deflate data (its first bytes may already be in the
+// decoder) and checks it: a wrong CRC32 is a CRC failure, a wrong ISIZE (the size modulo 2^32)
+// a data error.
+HRESULT CheckTrailer(InStreamReader& reader, const InflateDecoder& decoder, uint64_t produced,
+                     MemberEnd* end) {
+  uint8_t trailer[kTrailerBytes];
+  const size_t ahead = decoder.ReadAhead(trailer);
+  const size_t rest = kTrailerBytes - ahead;
+  bool enough = false;
+  HRESULT hr = reader.Ensure(rest, &enough);
+  if (FAILED(hr))
+    return hr;
+  if (!enough) {
+    *end = MemberEnd::kTruncated;
+    return S_OK;
+  }
+  std::copy(reader.Data(), reader.Data() + rest, trailer + ahead);
+  reader.Consume(rest);
+  const uint32_t crc = Le32(trailer);
+  const uint32_t size = Le32(trailer + 4);
+  if (crc != decoder.Crc()) {
+    *end = MemberEnd::kCrcError;
+  } else if (size != static_cast<uint32_t>(produced)) {
+    *end = MemberEnd::kDataError;
+  } else {
+    *end = MemberEnd::kOk;
+  }
+  return S_OK;
+}
+
+// Inflates one member's deflate data and checks its trailer, from the reader's position.
 HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
                       uint8_t* out, MemberEnd* end) {
-  // ISA-L checks the trailer's CRC32 and ISIZE right after the deflate data; the header is
-  // parsed by GzipHeader, which ISA-L's own parser would not let us bound.
+  // The header is parsed by GzipHeader, which ISA-L's own parser would not let us bound.
   decoder.Reset();
+  uint64_t produced_total = 0;
   bool eof = false;
   for (;;) {
     if (reader.Available() == 0 && !eof) {
@@ -37,18 +73,15 @@ HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder
     const DecodeStatus status = decoder.Decode(reader.Data(), reader.Available(), eof, &consumed,
                                                out, kOutBufferSize, &produced);
     reader.Consume(consumed);
+    produced_total += produced;
     if (produced > 0) {
       HRESULT hr = writer.Write(out, produced);
       if (FAILED(hr))
         return hr;
     }
     switch (status) {
-      case DecodeStatus::kCheckError:
-        *end = MemberEnd::kCrcError;
-        return S_OK;
       case DecodeStatus::kStreamEnd:
-        *end = MemberEnd::kOk;
-        return S_OK;
+        return CheckTrailer(reader, decoder, produced_total, end);
       case DecodeStatus::kOk:
         break;
       default:
@@ -63,6 +96,26 @@ HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder
       HRESULT hr = reader.Fill(&eof);
       if (FAILED(hr))
         return hr;
+    }
+  }
+}
+
+// Whether only zero bytes follow, up to the end of the stream (which they are read to).
+HRESULT OnlyZerosFollow(InStreamReader& reader, bool* only_zeros) {
+  for (;;) {
+    const uint8_t* data = reader.Data();
+    if (std::any_of(data, data + reader.Available(), [](uint8_t byte) { return byte != 0; })) {
+      *only_zeros = false;
+      return S_OK;
+    }
+    reader.Consume(reader.Available());
+    bool eof = false;
+    HRESULT hr = reader.Fill(&eof);
+    if (FAILED(hr))
+      return hr;
+    if (reader.Available() == 0 && eof) {
+      *only_zeros = true;
+      return S_OK;
     }
   }
 }
@@ -102,13 +155,22 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
       case MemberEnd::kOk:
         break;
     }
-    // After a member: the end, another member (it starts with the gzip magic), or other data.
+    // After a member: the end, another member (it starts with the gzip magic), zero bytes to
+    // the end (the padding of a tape block, which gzip(1) accepts too), or other data.
     bool enough = false;
     hr = reader.Ensure(2, &enough);
     if (FAILED(hr))
       return hr;
     if (reader.Available() == 0) {
       *op_result = kOpResultOk;
+      return S_OK;
+    }
+    if (reader.Data()[0] == 0) {
+      bool padding = false;
+      hr = OnlyZerosFollow(reader, &padding);
+      if (FAILED(hr))
+        return hr;
+      *op_result = padding ? kOpResultOk : kOpResultDataAfterEnd;
       return S_OK;
     }
     if (!enough || reader.Data()[0] != kId1 || reader.Data()[1] != kId2) {

@@ -156,7 +156,13 @@ HRESULT ApplyZip64Extra(const uint8_t* extra, size_t extra_bytes, uint32_t disk_
   }
   const uint8_t* field = nullptr;
   size_t field_bytes = 0;
-  ZIP_SAFETY_CHECK(FindExtraField(extra, extra_bytes, kExtraZip64, &field, &field_bytes));
+  if (!FindExtraField(extra, extra_bytes, kExtraZip64, &field, &field_bytes)) {
+    // Without a ZIP64 field, an uncompressed size of 0xFFFFFFFF is that size (an entry of
+    // exactly 4 GiB - 1 in a 32-bit archive), as other readers take it; the other fields
+    // cannot be known.
+    ZIP_SAFETY_CHECK(!packed_marker && !offset_marker && disk_marker_field != kZip64Marker16);
+    return S_OK;
+  }
   size_t pos = 0;
   auto take = [&](uint64_t* value) {
     if (field_bytes - pos < 8)
@@ -245,12 +251,40 @@ HRESULT ReadEntries(ByteSource& source, const EndRecords& end, CentralDirectory*
     entry.is_dir =
         (name_bytes > 0 && name[name_bytes - 1] == '/') || (external & kDosDirectoryBit) != 0;
     entry.path = DecodeEntryName(name.data(), name_bytes, entry.flags, extra.data(), extra_bytes);
-    while (entry.is_dir && !entry.path.empty() && entry.path.back() == u'/')
+    // A rooted name keeps its first slash, so that "/" or "//" stays rooted (and refused by
+    // the host) instead of naming the destination itself.
+    while (entry.is_dir && entry.path.size() > 1 && entry.path.back() == u'/')
       entry.path.pop_back();
     entry.attributes = ReportedAttributes(host, external, entry.is_dir);
     entry.has_utc_mtime = FindUtcModificationTime(extra.data(), extra_bytes, &entry.utc_mtime);
     directory->entries.push_back(std::move(entry));
   }
+  return S_OK;
+}
+
+// Whether a central header starts at `position`: S_OK, S_FALSE, or a read failure.
+HRESULT IsCentralHeaderAt(ByteSource& source, uint64_t position) {
+  uint8_t signature[4];
+  HRESULT hr = ReadExactlyAt(source, position, signature, sizeof(signature));
+  if (hr != S_OK)
+    return hr;
+  return Le32(signature) == kCentralHeaderSignature ? S_OK : S_FALSE;
+}
+
+// Finds the first central header of a directory of at least one entry: where the end record's
+// size puts it (before its end), or else at its stated offset, as other readers look when the
+// size is wrong; the size is then taken from that offset. S_FALSE when neither holds one.
+HRESULT LocateDirectory(ByteSource& source, EndRecords* end) {
+  if (end->directory_bytes <= end->directory_end) {
+    HRESULT hr = IsCentralHeaderAt(source, end->directory_end - end->directory_bytes);
+    if (hr != S_FALSE)
+      return hr;
+  }
+  ZIP_SAFETY_CHECK(end->directory_offset < end->directory_end);
+  HRESULT hr = IsCentralHeaderAt(source, end->directory_offset);
+  if (hr != S_OK)
+    return hr;
+  end->directory_bytes = end->directory_end - end->directory_offset;
   return S_OK;
 }
 
@@ -263,6 +297,11 @@ HRESULT TryEndRecord(ByteSource& source, uint64_t eocd_position, const uint8_t* 
   HRESULT hr = ReadEndRecords(source, eocd_position, eocd, &end);
   if (hr != S_OK)
     return hr;
+  if (end.entry_count > 0) {
+    hr = LocateDirectory(source, &end);
+    if (hr != S_OK)
+      return hr;
+  }
   // Each record takes at least 46 bytes, so the directory's size bounds the count that is
   // believed; the count must also fit the handler's 32-bit item numbers.
   ZIP_SAFETY_CHECK(end.directory_bytes <= end.directory_end);
@@ -273,13 +312,6 @@ HRESULT TryEndRecord(ByteSource& source, uint64_t eocd_position, const uint8_t* 
   ZIP_SAFETY_CHECK(directory_start >= end.directory_offset);
   directory->offset_shift = directory_start - end.directory_offset;
   directory->directory_start = directory_start;
-  if (end.entry_count > 0) {
-    uint8_t signature[4];
-    hr = ReadExactlyAt(source, directory_start, signature, sizeof(signature));
-    if (hr != S_OK)
-      return hr;
-    ZIP_SAFETY_CHECK(Le32(signature) == kCentralHeaderSignature);
-  }
   directory->entries.clear();
   *read_entries = true;
   hr = ReadEntries(source, end, directory);

@@ -151,14 +151,20 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
     occupied =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
+  // The host's own name is printed as the host gave it, though a resolved form of it is used.
+  const auto printed_path = [&] {
+    return named_by_archive
+               ? disk_path_
+               : WideString::Concatenate(output_directory_, WideString(DefaultOutputNameAsGiven()));
+  };
   if (occupied && !DeleteFileForced(disk_path_.data())) {
-    PrintErrorWithPath(kCannotDeleteOutputFile, disk_path_);
+    PrintErrorWithPath(kCannotDeleteOutputFile, printed_path());
     return E_ABORT;
   }
 
   ComPtr<FileOutputStream> stream(new FileOutputStream());
   if (!stream->File().CreateForWriting(disk_path_.data(), CREATE_ALWAYS)) {
-    PrintErrorWithPath(kCannotOpenOutputFile, disk_path_);
+    PrintErrorWithPath(kCannotOpenOutputFile, printed_path());
     return E_ABORT;
   }
   stream.CopyTo(out_stream);

@@ -11,6 +11,7 @@ void PrintPiece(const char* piece);
 // Errors that the library finds itself: kErrorPrefix, then the text.
 inline constexpr char kErrorPrefix[] = "Error: ";
 inline constexpr char kPasswordNotDefined[] = "Password is not defined";
+inline constexpr char kExtractError[] = "Extract Error";
 
 // A failed item: kItemFailedPrefix, then kItemErrorPrefix and the result's text, or
 // kItemErrorNumberPrefix and the result's number.

@@ -2,6 +2,7 @@
 #include "Orv7ZipIntf.h"
 #include "binding/ArchiveLibrary.h"
 #include "entry/FileRun.h"
+#include "entry/FileRunLock.h"
 #include "fs/DirectoryChain.h"
 
 namespace Orv7ZiplibIntf {
@@ -10,22 +11,27 @@ int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type, WCHA
   const GUID* class_id = HandlerClassIdFor(type);
   if (class_id == nullptr)
     return 0;
-  return RunToFiles(archivePath, *class_id, outputFilePath, /*folder_path=*/nullptr);
+  const FileRunLock lock;
+  return RunToFiles(lock, archivePath, *class_id, outputFilePath, /*folder_path=*/nullptr);
 }
 
 int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type, WCHAR* folderPath) {
   if (folderPath == nullptr)
     return 0;
+  // Taken before the folder is looked up or made: a relative folder path means the host's
+  // working directory, which another run may be holding elsewhere.
+  const FileRunLock lock;
   // Nothing can be extracted into a folder that is not there and cannot be made.
   if (_waccess(folderPath, 0) != 0 && !CreateDirectoryChain(folderPath))
     return 1;
   if (type != CompressionTypeZip)
     return 0;
-  return RunToFiles(archivePath, kClsidZipHandler, /*output_file_path=*/nullptr, folderPath);
+  return RunToFiles(lock, archivePath, kClsidZipHandler, /*output_file_path=*/nullptr, folderPath);
 }
 
 }  // namespace Orv7ZiplibIntf
 
 int UncompressXZ(const WCHAR* archivePath, WCHAR* outputFilePath) {
-  return RunToFiles(archivePath, kClsidXzHandler, outputFilePath, /*folder_path=*/nullptr);
+  const FileRunLock lock;
+  return RunToFiles(lock, archivePath, kClsidXzHandler, outputFilePath, /*folder_path=*/nullptr);
 }

@@ -6,6 +6,7 @@
 #include "binding/ArchiveSession.h"
 #include "callbacks/DefaultOutputName.h"
 #include "callbacks/ExtractCallback.h"
+#include "callbacks/Messages.h"
 #include "common/ComPtr.h"
 #include "fs/DirectoryChain.h"
 #include "quorbase/QuorCurrentWorkingDirectory.h"
@@ -37,8 +38,8 @@ QuorFilePath OutputFilePath(const WCHAR* output_file_path) {
 
 }  // namespace
 
-int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* output_file_path,
-               const WCHAR* folder_path) {
+int RunToFiles(const FileRunLock& /*held*/, const WCHAR* archive_path, const GUID& class_id,
+               const WCHAR* output_file_path, const WCHAR* folder_path) {
   // Declared in the reverse of their release order: every way out restores the working
   // directory and releases the extract callback, and then the session releases the input stream
   // and the handler and unloads the library.
@@ -53,12 +54,13 @@ int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* out
   IInArchive* handler = session.Handler();
 
   // Resolved once, here: the working directory changes below, and the output must land where
-  // the host named it.
+  // the host named it. Messages show the host's own text.
   WideString output_full_path;
   const bool has_output = output_file_path != nullptr;
   if (has_output && !ResolveFullPath(output_file_path, &output_full_path))
     return 1;
-  const ScopedDefaultOutputName default_name(has_output ? output_full_path.data() : nullptr);
+  const ScopedDefaultOutputName default_name(has_output ? output_full_path.data() : nullptr,
+                                             output_file_path);
 
   ComPtr<ExtractCallback> extract_callback(new ExtractCallback());
   extract_callback->SetArchiveHandler(handler);
@@ -81,6 +83,12 @@ int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* out
 
   const HRESULT extract_result = handler->Extract(/*indices=*/nullptr, /*numItems=*/0xFFFFFFFF,
                                                   /*testMode=*/0, extract_callback.Get());
+  // A file still held means its data could not be written or the file not closed (a full
+  // disk): the handler stopped without a result for the item, so nothing has been printed.
+  if (extract_result != S_OK && extract_callback->FileStream() != nullptr) {
+    PrintPiece(kErrorPrefix);
+    PrintPiece(kExtractError);
+  }
   // An item reported as failed fails the run; its message has been printed already.
   return extract_result == S_OK && !extract_callback->ItemFailed() ? 0 : 1;
 }

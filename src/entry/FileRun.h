@@ -2,11 +2,14 @@
 #ifndef SRC_ENTRY_FILERUN_H_
 #define SRC_ENTRY_FILERUN_H_
 
+#include "entry/FileRunLock.h"
 #include "interfaces/ArchiveInterfaces.h"
 
 // Loads the archive library, opens the archive file at `archive_path` with the handler of
 // `class_id` and extracts every item to disk. Returns 0 when every item was extracted, else 1.
-// Prints nothing itself; the callbacks print each failed item and each file they cannot make.
+// The callbacks print each failed item and each file they cannot make; the run itself prints
+// "Error: Extract Error" only when the extraction stopped because an item's file could not be
+// written or closed.
 //
 // File run (`folder_path` null): an item that reports no path is written at
 // `output_file_path`, and an item with a path at that path under the output file's folder,
@@ -24,10 +27,11 @@
 // callbacks, or std::bad_alloc, leaves the call after everything was released, the working
 // directory restored and the library unloaded.
 //
-// Thread safety: the run sets the process-wide DefaultOutputName and working directory, so two
-// file or folder runs must not overlap, and nothing else in the process may rely on the working
-// directory meanwhile; it is restored before the run returns.
-int RunToFiles(const WCHAR* archive_path, const GUID& class_id, const WCHAR* output_file_path,
-               const WCHAR* folder_path);
+// Thread safety: the run sets the process-wide DefaultOutputName and working directory, which
+// belong to the holder of the FileRunLock that the caller passes; nothing else in the process
+// may rely on the working directory meanwhile. Both are given back before the run returns.
+// REQUIRES: `held` is held by the calling thread.
+int RunToFiles(const FileRunLock& held, const WCHAR* archive_path, const GUID& class_id,
+               const WCHAR* output_file_path, const WCHAR* folder_path);
 
 #endif  // SRC_ENTRY_FILERUN_H_

@@ -67,7 +67,7 @@ int RunInMemory(const void* data, uint32_t size, const GUID& class_id, void*& ou
   }
 
   if (extract_result != S_OK)
-    return Fail("Extract Error");
+    return Fail(kExtractError);
   extract_callback->ReleaseMemoryStream();
   // An item reported as failed fails the run; its message has been printed already.
   return extract_callback->ItemFailed() ? 1 : 0;

@@ -251,6 +251,22 @@ TEST_F(FileRunTest, OutputPathThatIsAFolder) {
   EXPECT_TRUE(fs::is_directory(temp_ / "taken"));
 }
 
+TEST_F(FileRunTest, MessagesShowTheOutputPathAsTheHostWroteIt) {
+  // The run opens the resolved path, but a message names the file as the host did.
+  const fs::path archive = Compressed("m.bin", data_, "xz -k", ".xz");
+  fs::create_directories(temp_ / "sub" / "taken");
+  EnterDirectory(temp_.path());
+  for (const char* text : {"sub/taken", "sub\\taken", "./sub/../sub/taken"}) {
+    SCOPED_TRACE(text);
+    std::basic_string<WCHAR> output = testsupport::Utf16(text);
+    const Outcome outcome =
+        Capture([&] { return UncompressXZ(Wide(archive).c_str(), output.data()); });
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.printed, std::string("Error: Can not delete output file") + text);
+    EXPECT_TRUE(fs::is_directory(temp_ / "sub" / "taken"));
+  }
+}
+
 TEST_F(FileRunTest, RefusalsOfAnUnprivilegedHost) {
   const fs::path archive = Compressed("u.bin", data_, "xz -k", ".xz");
   fs::create_directory(temp_ / "locked");

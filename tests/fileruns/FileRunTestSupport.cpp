@@ -84,6 +84,8 @@ void MakeZip(const fs::path& zip, const std::vector<ZipEntry>& entries) {
     json += "]";
     if (entry.mode)
       json += ", \"mode\": " + std::to_string(*entry.mode);
+    if (!entry.file.empty())
+      json += ", \"file\": " + JsonString(entry.file.generic_string());
     json += "}";
   }
   json += "]";

@@ -37,6 +37,7 @@ std::map<std::string, std::string> ReadTree(const fs::path& root);
 struct ZipEntry {
   std::string name = "";  // any name, the empty one included; a final '/' makes a folder
   std::string data = "";
+  std::filesystem::path file = {};  // when set, its bytes are the data (for binary contents)
   std::optional<unsigned> mode = std::nullopt;          // a Unix mode (0120777: a symbolic link)
   unsigned dos = 0;                                     // DOS attribute bits
   bool stored = false;                                  // stored instead of deflated

@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(a\..\..\evil.txt)",
                     {}},
         HostileCase{"absolute", {{.name = "/tmp/abs.txt", .data = "x"}}, 1, "/tmp/abs.txt", {}},
+        // Folder entries that are nothing but slashes name the root, not the folder itself.
+        HostileCase{"root_folder", {{.name = "/"}}, 1, "/", {}},
+        HostileCase{"double_slash_folder", {{.name = "//"}}, 1, "/", {}},
         HostileCase{
             "backslash_rooted", {{.name = R"(\evil.txt)", .data = "x"}}, 1, R"(\evil.txt)", {}},
         HostileCase{"network",

@@ -5,6 +5,7 @@ Usage: make_zip.py OUT.zip ENTRIES.json
 ENTRIES.json is a list of entries, written in that order, each an object with
   name    the entry's name, any text (the empty one included; a final '/' makes a folder)
   data    its contents as text (UTF-8), default ""
+  file    a file whose bytes are its contents instead (for binary data)
   mode    a Unix mode for the high bits of the external attributes (0o120777: a symbolic link)
   stored  true to store the data instead of deflating it
   date    the DOS date and time as [year, month, day, hour, minute, second],
@@ -33,8 +34,13 @@ def main():
             if entry.get('mode') is not None:
                 info.create_system = 3
                 info.external_attr |= entry['mode'] << 16
+            if 'file' in entry:
+                with open(entry['file'], 'rb') as source:
+                    contents = source.read()
+            else:
+                contents = entry.get('data', '').encode()
             with z.open(info, 'w') as data:
-                data.write(entry.get('data', '').encode())
+                data.write(contents)
 
 
 if __name__ == '__main__':

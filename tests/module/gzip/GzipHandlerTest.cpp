@@ -179,10 +179,11 @@ TEST_F(GzipHandlerTest, DamageGivesTheMatchingResult) {
       {"header only", std::vector<uint8_t>(archive.begin(), archive.begin() + 10),
        kOpResultUnexpectedEnd},
       {"CRC32 mismatch", crc, kOpResultCrcError},
-      {"ISIZE mismatch", isize, kOpResultCrcError},
+      {"ISIZE mismatch", isize, kOpResultDataError},
       {"invalid block type", bad_block, kOpResultDataError},
       {"data after the end", Concat({archive, {'j', 'u', 'n', 'k'}}), kOpResultDataAfterEnd},
-      {"zeros after the end", Concat({archive, std::vector<uint8_t>(8, 0)}), kOpResultDataAfterEnd},
+      {"zeros and then data after the end", Concat({archive, std::vector<uint8_t>(8, 0), {'x'}}),
+       kOpResultDataAfterEnd},
       {"one byte after the end", Concat({archive, {0x1F}}), kOpResultDataAfterEnd},
       {"second member's header CRC", Concat({archive, Produce(CraftedMember(30, true), data)}),
        kOpResultHeadersError},
@@ -198,6 +199,47 @@ TEST_F(GzipHandlerTest, DamageGivesTheMatchingResult) {
     EXPECT_EQ(Run(c.input, moduletest::TestMode()).results, std::vector<int32_t>{c.result});
   }
   EXPECT_TRUE(Run(Concat({archive, {'x'}})).bytes == data);
+}
+
+// Zero bytes to the end after the last member are padding (a tar file padded to its tape block,
+// which gzip(1) accepts too); the trailer is checked wherever the reads split it.
+TEST_F(GzipHandlerTest, TrailersAndPaddingWhateverTheReadSizes) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(70000, 28);
+  const auto member = Produce("gzip -c -n", data);
+  auto isize = member;
+  isize[isize.size() - 4] ^= 0x80;
+  auto crc = member;
+  crc[crc.size() - 8] ^= 0x80;
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> input;
+    int32_t result;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"one member", member, kOpResultOk, data},
+      {"one zero byte", Concat({member, {0}}), kOpResultOk, data},
+      {"a tape block of zeros", Concat({member, std::vector<uint8_t>(10240, 0)}), kOpResultOk,
+       data},
+      {"two members and zeros", Concat({member, member, std::vector<uint8_t>(3000, 0)}),
+       kOpResultOk, Concat({data, data})},
+      {"zeros and then a member", Concat({member, std::vector<uint8_t>(4, 0), member}),
+       kOpResultDataAfterEnd, data},
+      {"ISIZE mismatch", isize, kOpResultDataError, data},
+      {"CRC32 mismatch", crc, kOpResultCrcError, data},
+      {"ISIZE mismatch in the second member", Concat({member, isize}), kOpResultDataError,
+       Concat({data, data})},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t max_read : {0u, 1u, 3u, 7u, 9u}) {
+      SCOPED_TRACE(c.name + ", reads of " + std::to_string(max_read));
+      RunResult run = Run(c.input, moduletest::SmallReads(max_read));
+      ASSERT_EQ(run.open, S_OK);
+      EXPECT_EQ(run.extract, S_OK);
+      EXPECT_EQ(run.results, std::vector<int32_t>{c.result});
+      EXPECT_TRUE(run.bytes == c.bytes);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,10 +106,15 @@ TEST_F(ZipDamageTest, DirectoryClaimsBeyondTheFileAreRefused) {
   cases.push_back({"2^32-1 entries", patched(zip64_, [&](auto* b) {
                      Put64(b, eocd64 + 24, UINT32_MAX), Put64(b, eocd64 + 32, UINT32_MAX);
                    })});
-  cases.push_back({"directory larger than the file",
-                   patched(methods_, [&](auto* b) { Put32(b, eocd + 12, 0xFFFFFFF0u); })});
-  cases.push_back({"zip64 directory of 2^64-1 bytes",
-                   patched(zip64_, [&](auto* b) { Put64(b, eocd64 + 40, UINT64_MAX); })});
+  // A wrong size is forgiven only when the stated offset holds the directory.
+  cases.push_back({"directory larger than the file, offset off", patched(methods_, [&](auto* b) {
+                     Put32(b, eocd + 12, 0xFFFFFFF0u);
+                     Put32(b, eocd + 16, Le32(*b, eocd + 16) + 1);
+                   })});
+  cases.push_back({"zip64 directory of 2^64-1 bytes, offset off", patched(zip64_, [&](auto* b) {
+                     Put64(b, eocd64 + 40, UINT64_MAX);
+                     Put64(b, eocd64 + 48, Le32(*b, eocd64 + 48) + 1);
+                   })});
   cases.push_back({"directory offset past its place", patched(methods_, [&](auto* b) {
                      Put32(b, eocd + 16, Le32(*b, eocd + 16) + 1);
                    })});
@@ -116,14 +122,64 @@ TEST_F(ZipDamageTest, DirectoryClaimsBeyondTheFileAreRefused) {
                    patched(methods_, [&](auto* b) { Put32(b, central + 20, 0xFFFFFFF0u); })});
   cases.push_back({"entry offset past the directory",
                    patched(methods_, [&](auto* b) { Put32(b, central + 42, 0x7FFFFFFFu); })});
-  cases.push_back({"zip64 marker without its field",
-                   patched(methods_, [&](auto* b) { Put32(b, central + 24, 0xFFFFFFFFu); })});
+  // Only an uncompressed size can stand for itself without a ZIP64 field.
+  cases.push_back({"zip64 compressed-size marker without its field",
+                   patched(methods_, [&](auto* b) { Put32(b, central + 20, 0xFFFFFFFFu); })});
+  cases.push_back({"zip64 offset marker without its field",
+                   patched(methods_, [&](auto* b) { Put32(b, central + 42, 0xFFFFFFFFu); })});
   cases.push_back({"second disk", patched(methods_, [&](auto* b) { Put16(b, eocd + 4, 1); })});
   for (const Case& c : cases) {
     auto opened = OpenArchive(module_, c.bytes);
     EXPECT_EQ(opened.open_result, S_FALSE) << c.name;
     EXPECT_LE(opened.stream->FurthestRequestedEnd(), c.bytes.size()) << c.name;
   }
+}
+
+// Layouts that unzip, Go and python read: a directory whose stated size is wrong while its
+// offset is right, and an uncompressed size of 0xFFFFFFFF without a ZIP64 field.
+TEST_F(ZipDamageTest, LayoutsThatOtherReadersAcceptOpen) {
+  size_t eocd = FindLast(methods_, "PK\x05\x06");
+  size_t central = FindLast(methods_, "PK\x01\x02");  // the last entry's (lzma/a.txt)
+  size_t eocd64 = FindLast(zip64_, "PK\x06\x06");
+  const uint32_t size = Le32(methods_, eocd + 12);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& base;
+    std::function<void(std::vector<uint8_t>*)> change;
+  };
+  const Case cases[] = {
+      {"directory size past the file", methods_,
+       [&](auto* b) { Put32(b, eocd + 12, 0xFFFFFFF0u); }},
+      {"directory size 10 short", methods_, [&](auto* b) { Put32(b, eocd + 12, size - 10); }},
+      {"directory size 10 over", methods_, [&](auto* b) { Put32(b, eocd + 12, size + 10); }},
+      {"zip64 directory size of 2^64-1", zip64_,
+       [&](auto* b) { Put64(b, eocd64 + 40, UINT64_MAX); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = c.base;
+    c.change(&bytes);
+    auto opened = OpenArchive(module_, bytes);
+    ASSERT_EQ(opened.open_result, S_OK);
+    ASSERT_EQ(opened.ItemCount(), 4u);
+    auto extraction = ExtractItems(opened.handler.Get());
+    EXPECT_EQ(extraction.result, S_OK);
+    EXPECT_EQ(extraction.callback->OperationResults(), std::vector<int32_t>(4, kOpResultOk));
+    for (uint32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(extraction.callback->ItemBytes(i), text_) << i;
+  }
+
+  // The size stands for itself: the entry is listed with it, and the others extract.
+  std::vector<uint8_t> bytes = methods_;
+  Put32(&bytes, central + 24, 0xFFFFFFFFu);
+  auto opened = OpenArchive(module_, bytes);
+  ASSERT_EQ(opened.open_result, S_OK);
+  ASSERT_EQ(opened.ItemCount(), 4u);
+  EXPECT_EQ(testsupport::ReadProperty(opened.handler.Get(), 3, kpidSize).number, 0xFFFFFFFFu);
+  EXPECT_EQ(testsupport::ReadProperty(opened.handler.Get(), 3, kpidPath).text, u"lzma/a.txt");
+  auto extraction = ExtractItems(opened.handler.Get(), 0, nullptr, {0, 1, 2});
+  EXPECT_EQ(extraction.result, S_OK);
+  EXPECT_EQ(extraction.callback->OperationResults(), std::vector<int32_t>(3, kOpResultOk));
 }
 
 TEST_F(ZipDamageTest, DamagedEntriesGiveTheirOperationResults) {
