@@ -84,8 +84,11 @@ void MakeZip(const fs::path& zip, const std::vector<ZipEntry>& entries) {
     json += "]";
     if (entry.mode)
       json += ", \"mode\": " + std::to_string(*entry.mode);
+    // Relative to the description's folder, which names the same file on the host that runs
+    // python3 (a Wine build's paths are not the host's).
     if (!entry.file.empty())
-      json += ", \"file\": " + JsonString(entry.file.generic_string());
+      json +=
+          ", \"file\": " + JsonString(fs::relative(entry.file, zip.parent_path()).generic_string());
     json += "}";
   }
   json += "]";

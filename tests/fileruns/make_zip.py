@@ -5,7 +5,8 @@ Usage: make_zip.py OUT.zip ENTRIES.json
 ENTRIES.json is a list of entries, written in that order, each an object with
   name    the entry's name, any text (the empty one included; a final '/' makes a folder)
   data    its contents as text (UTF-8), default ""
-  file    a file whose bytes are its contents instead (for binary data)
+  file    a file whose bytes are its contents instead (for binary data), relative to the
+          folder of ENTRIES.json
   mode    a Unix mode for the high bits of the external attributes (0o120777: a symbolic link)
   stored  true to store the data instead of deflating it
   date    the DOS date and time as [year, month, day, hour, minute, second],
@@ -13,6 +14,7 @@ ENTRIES.json is a list of entries, written in that order, each an object with
   dos     DOS attribute bits, default 0
 """
 import json
+import os
 import sys
 import zipfile
 
@@ -35,7 +37,7 @@ def main():
                 info.create_system = 3
                 info.external_attr |= entry['mode'] << 16
             if 'file' in entry:
-                with open(entry['file'], 'rb') as source:
+                with open(os.path.join(os.path.dirname(description), entry['file']), 'rb') as source:
                     contents = source.read()
             else:
                 contents = entry.get('data', '').encode()
