@@ -4,6 +4,7 @@
 
 #include "common/ComObject.h"
 #include "common/ComPtr.h"
+#include "common/UniqueHandle.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "streams/FileOutputStream.h"
 #include "streams/MemoryOutputStream.h"
@@ -73,6 +74,11 @@ class ExtractCallback final
   // backslash appended unless it is empty or ends in a separator already.
   void SetOutputDirectory(const WCHAR* directory);
   const WideString& OutputDirectory() const { return output_directory_; }
+  // File mode: opens the output directory (the working directory when it is empty) as the
+  // folder beneath which every item that the archive names is made, with no link followed
+  // below it; a missing output directory is made first. Called by the run once the output location
+  // is in place; GetStream opens it itself when the run did not. False when it cannot be opened.
+  bool OpenOutputFolder();
   // File mode: the current item as GetStream last read it.
   const WideString& ItemPath() const { return item_path_; }
   const WideString& DiskPath() const { return disk_path_; }
@@ -91,6 +97,11 @@ class ExtractCallback final
   // SetOperationResult that finish the item's output after its messages.
   HRESULT GetStreamToFile(UInt32 index, ISequentialOutStream** out_stream, Int32 ask_extract_mode);
   HRESULT FinishFileItem();
+  // GetStream's placing of an item named by the archive (beneath the output folder) and of one
+  // named by the host (DefaultOutputName), and the exclusive creation of the item's file.
+  HRESULT PlaceArchiveItem(ISequentialOutStream** out_stream);
+  HRESULT PlaceHostItem(ISequentialOutStream** out_stream);
+  HRESULT ReplaceItemFile(ISequentialOutStream** out_stream);
 
   // Members are destroyed in reverse order, which is the release order on destruction:
   // MemoryStream, FileStream, DiskPath, ItemPath, OutputDirectory, ArchiveHandler.
@@ -112,8 +123,12 @@ class ExtractCallback final
   ComPtr<FileOutputStream> file_stream_;
   ComPtr<MemoryOutputStream> memory_stream_;
   bool item_failed_ = false;
-  // File mode: the last parent folder found free of links (ItemPathConfinement.h).
-  WideString verified_parent_;
+  // File mode: the output folder, and the folder and name of the current item in it.
+  UniqueFileHandle output_folder_;
+  UniqueFileHandle item_folder_;
+  WideString item_leaf_;
+  // File mode: the current item's path as its messages print it.
+  WideString printed_path_;
 };
 
 #endif  // SRC_CALLBACKS_EXTRACTCALLBACK_H_

@@ -80,6 +80,8 @@ int RunToFiles(const FileRunLock& /*held*/, const WCHAR* archive_path, const GUI
   // host's own working directory.
   if (folder_path == nullptr && !in_output_folder)
     return 1;
+  // Once, now that it is in place: every item that the archive names is made beneath it.
+  extract_callback->OpenOutputFolder();
 
   const HRESULT extract_result = handler->Extract(/*indices=*/nullptr, /*numItems=*/0xFFFFFFFF,
                                                   /*testMode=*/0, extract_callback.Get());

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "orvplatform/BeneathApi.h"
+
 bool FileHandle::Open(LPCWSTR path, DWORD access, DWORD disposition) {
   if (!CloseFile())
     return false;
@@ -18,6 +20,24 @@ bool FileHandle::OpenForReading(LPCWSTR path) {
 
 bool FileHandle::CreateForWriting(LPCWSTR path, DWORD disposition) {
   return Open(path, GENERIC_WRITE, disposition);
+}
+
+bool FileHandle::CreateBeneath(HANDLE folder, LPCWSTR name) {
+  if (!CloseFile())
+    return false;
+  handle_ = UniqueFileHandle(OrvCreateFileBeneath(folder, name, GENERIC_WRITE, FILE_SHARE_READ));
+  return IsOpen();
+}
+
+bool FileHandle::OpenToWriteThrough(LPCWSTR path) {
+  if (!Open(path, GENERIC_WRITE, OPEN_ALWAYS))
+    return false;
+  // Only a disk file has a length to cut; a device or pipe refuses it.
+  if (GetFileType(handle_.Get()) == FILE_TYPE_DISK && !SetEndAt(0)) {
+    CloseFile();
+    return false;
+  }
+  return true;
 }
 
 bool FileHandle::CloseFile() {

@@ -31,6 +31,13 @@ class FileHandle {
   // Creates a file for writing as `disposition` says (CREATE_ALWAYS: a new or emptied file);
   // others may only read it. Closes the open file first, as OpenForReading does.
   bool CreateForWriting(LPCWSTR path, DWORD disposition);
+  // Creates the new file `name` in the folder `folder` for writing, with no link followed;
+  // ERROR_FILE_EXISTS when anything stands there. Others may only read it. Closes first, as
+  // OpenForReading does.
+  bool CreateBeneath(HANDLE folder, LPCWSTR name);
+  // Opens `path` for writing as a shell redirection does: a link is followed, a device or pipe
+  // is written to as it is, and a disk file is emptied (or made when missing). Closes first.
+  bool OpenToWriteThrough(LPCWSTR path);
   // True when no file is open or it closed; false (and the handle kept) when the close failed.
   bool CloseFile();
   bool IsOpen() const { return handle_.IsValid(); }

@@ -1,0 +1,236 @@
+// The calls beneath a folder handle over openat, mkdirat, unlinkat and fchmodat: no symbolic
+// link is followed at any step, whatever another process changes meanwhile.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "Attributes.h"
+#include "ErrorMapping.h"
+#include "FileHandles.h"
+#include "PathConversion.h"
+#include "ShareModes.h"
+#include "orvplatform/BeneathApi.h"
+
+namespace orvplatform {
+namespace {
+
+bool IsDeviceLike(mode_t mode) {
+  return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
+
+// The POSIX name of one component, or false (ERROR_INVALID_NAME) when it is empty, "..", or
+// holds a separator of either kind.
+bool ComponentName(LPCWSTR name, std::string* component) {
+  size_t units = 0;
+  if (name != nullptr) {
+    while (name[units] != 0) {
+      if (name[units] == u'/' || name[units] == u'\\') {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+      }
+      ++units;
+    }
+  }
+  *component = Wtf8FromUtf16(name, units);
+  if (component->empty() || *component == "..") {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  return true;
+}
+
+int RetryOpenAt(int folder_fd, const std::string& name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd == -1 && errno == EINTR);
+  return fd;
+}
+
+// The error of an entry that cannot be opened as a folder: a link, or something else.
+void SetNotAFolderError(int folder_fd, const std::string& name) {
+  struct stat status;
+  if (fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    SetLastError(S_ISLNK(status.st_mode) ? ERROR_CANT_RESOLVE_FILENAME : ERROR_DIRECTORY);
+  } else {
+    SetLastErrorFromErrno(errno);
+  }
+}
+
+}  // namespace
+}  // namespace orvplatform
+
+using orvplatform::FdFromHandle;
+
+extern "C" HANDLE OrvOpenFolder(LPCWSTR path) {
+  const std::string posix = orvplatform::PosixPath(path == nullptr ? u"" : path);
+  const int fd = open(posix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd == -1) {
+    if (errno == ENOTDIR) {
+      SetLastError(ERROR_DIRECTORY);
+    } else {
+      orvplatform::SetLastErrorForPath(errno, posix);
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+  return orvplatform::HandleFromFd(fd);
+}
+
+extern "C" HANDLE OrvOpenFolderBeneath(HANDLE folder, LPCWSTR name, BOOL create) {
+  std::string component;
+  if (!orvplatform::ComponentName(name, &component))
+    return INVALID_HANDLE_VALUE;
+  const int folder_fd = FdFromHandle(folder);
+  // One attempt to make the folder: a second miss means another process removes it meanwhile.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd =
+        orvplatform::RetryOpenAt(folder_fd, component, O_PATH | O_DIRECTORY | O_NOFOLLOW, 0);
+    if (fd != -1) {
+      // O_PATH with O_NOFOLLOW would hand out a link itself; only a folder is accepted.
+      struct stat status;
+      if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return orvplatform::HandleFromFd(fd);
+      close(fd);
+      orvplatform::SetNotAFolderError(folder_fd, component);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (errno == ENOTDIR || errno == ELOOP) {
+      orvplatform::SetNotAFolderError(folder_fd, component);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (errno != ENOENT || !create || attempt > 0) {
+      orvplatform::SetLastErrorFromErrno(errno);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (mkdirat(folder_fd, component.c_str(), 0777) != 0 && errno != EEXIST) {
+      orvplatform::SetLastErrorFromErrno(errno);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return INVALID_HANDLE_VALUE;
+}
+
+extern "C" DWORD OrvGetFileAttributesBeneath(HANDLE folder, LPCWSTR name) {
+  std::string component;
+  if (!orvplatform::ComponentName(name, &component))
+    return INVALID_FILE_ATTRIBUTES;
+  struct stat status;
+  if (fstatat(FdFromHandle(folder), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISLNK(status.st_mode))
+    return FILE_ATTRIBUTE_REPARSE_POINT;
+  if (orvplatform::IsDeviceLike(status.st_mode))
+    return FILE_ATTRIBUTE_DEVICE;
+  return orvplatform::AttributesFromStatus(status);
+}
+
+// Linux needs no write permission on a file to unlink it, so a read-only file is removed
+// without a mode change, which would reach every other hard link of it.
+extern "C" BOOL OrvDeleteFileBeneath(HANDLE folder, LPCWSTR name) {
+  std::string component;
+  if (!orvplatform::ComponentName(name, &component))
+    return FALSE;
+  const int folder_fd = FdFromHandle(folder);
+  struct stat status;
+  if (fstatat(folder_fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  orvplatform::ShareTableLock lock;
+  if (S_ISREG(status.st_mode) &&
+      !orvplatform::DeletionAllowed(lock, status.st_dev, status.st_ino)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (unlinkat(folder_fd, component.c_str(), 0) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD desired_access,
+                                       DWORD share_mode) {
+  std::string component;
+  if (!orvplatform::ComponentName(name, &component))
+    return INVALID_HANDLE_VALUE;
+  const bool read = (desired_access & GENERIC_READ) != 0;
+  const bool write = (desired_access & GENERIC_WRITE) != 0;
+  const int access_flags = read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+  // O_EXCL never follows a link, dangling or not; O_NOFOLLOW says so once more.
+  orvplatform::ScopedFd fd(orvplatform::RetryOpenAt(
+      FdFromHandle(folder), component, access_flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+  if (fd.get() == -1) {
+    SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : orvplatform::Win32ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat status;
+  if (fstat(fd.get(), &status) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  const DWORD access =
+      (read ? orvplatform::kShareAccessRead : 0) | (write ? orvplatform::kShareAccessWrite : 0);
+  {
+    orvplatform::ShareTableLock lock;
+    if (!orvplatform::RegisterOpenFile(lock, fd.get(), status.st_dev, status.st_ino, access,
+                                       share_mode)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return orvplatform::HandleFromFd(fd.release());
+}
+
+// As SetFileAttributesW: only FILE_ATTRIBUTE_READONLY of a file is stored, in its write bits.
+extern "C" BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD attributes) {
+  std::string component;
+  if (!orvplatform::ComponentName(name, &component))
+    return FALSE;
+  const int folder_fd = FdFromHandle(folder);
+  struct stat status;
+  if (fstatat(folder_fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (!S_ISREG(status.st_mode))
+    return TRUE;
+  mode_t mode = status.st_mode & 07777;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  } else {
+    mode |= S_IWUSR;
+  }
+  // AT_SYMLINK_NOFOLLOW: a link swapped in meanwhile is refused, not followed.
+  if (mode != (status.st_mode & 07777) &&
+      fchmodat(folder_fd, component.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" DWORD GetFileType(HANDLE file) {
+  struct stat status;
+  if (fstat(FdFromHandle(file), &status) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    return FILE_TYPE_CHAR;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+    return FILE_TYPE_PIPE;
+  return FILE_TYPE_DISK;
+}
