@@ -1,0 +1,121 @@
+// Races with another process, made deterministic: this program's own unlink, unlinkat and
+// futimens stand in front of the C library's (the platform layer resolves them here), and run
+// the other process's step once, right after the real call.
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "FileRunTestSupport.h"
+#include "Orv7ZipIntf.h"
+
+namespace {
+
+// The step of the other process, run once after the next successful call of its kind.
+std::function<void()> after_unlink;
+std::function<void()> after_futimens;
+
+void RunOnce(std::function<void()>* step) {
+  if (*step) {
+    const std::function<void()> run = std::move(*step);
+    *step = nullptr;
+    run();
+  }
+}
+
+template <typename Function>
+Function Real(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int unlink(const char* path) {
+  static const auto real = Real<int (*)(const char*)>("unlink");
+  const int result = real(path);
+  if (result == 0)
+    RunOnce(&after_unlink);
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int unlinkat(int folder, const char* path,
+                                                               int flags) {
+  static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
+  const int result = real(folder, path, flags);
+  if (result == 0)
+    RunOnce(&after_unlink);
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int futimens(int fd,
+                                                               const struct timespec times[2]) {
+  static const auto real = Real<int (*)(int, const struct timespec*)>("futimens");
+  const int result = real(fd, times);
+  if (result == 0)
+    RunOnce(&after_futimens);
+  return result;
+}
+
+namespace fileruns {
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+class RaceTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    fs::create_directories(out_);
+    fs::create_directories(outside_);
+    testsupport::WriteFileText(outside_ / "target.txt", "precious");
+  }
+  void TearDown() override {
+    after_unlink = nullptr;
+    after_futimens = nullptr;
+    RunTest::TearDown();
+  }
+
+  Outcome ExtractInto(const std::string& entries) {
+    const fs::path zip = temp_ / "race.zip";
+    MakeZipWithPython(zip, entries);
+    std::basic_string<WCHAR> folder = Wide(out_);
+    return Capture([&] {
+      return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
+          Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, folder.data());
+    });
+  }
+
+  const fs::path out_ = temp_ / "out";
+  const fs::path outside_ = temp_ / "outside";
+};
+
+TEST_F(RaceTest, FolderSwappedForALinkMidRunIsNotFollowed) {
+  // Once the first item's file is dated, its folder moves outside and a link takes its place.
+  after_futimens = [this] {
+    fs::rename(out_ / "d", outside_ / "moved");
+    fs::create_directory_symlink("../outside/moved", out_ / "d");
+  };
+  const Outcome outcome = ExtractInto("entry('d/a.txt', 'a')\nentry('d/b.txt', 'b')");
+  EXPECT_FALSE(after_futimens) << "the swap did not happen";
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.printed, "Error: Can not open output file" + out_.string() + "\\d/b.txt");
+  EXPECT_FALSE(fs::exists(outside_ / "moved" / "b.txt"));
+  EXPECT_EQ(ReadTree(outside_),
+            Tree({{"target.txt", "precious"}, {"moved", "<dir>"}, {"moved/a.txt", "a"}}));
+}
+
+TEST_F(RaceTest, LinkPlantedBetweenRemovalAndCreationIsNotFollowed) {
+  testsupport::WriteFileText(out_ / "f.txt", "old");
+  after_unlink = [this] { fs::create_symlink("../outside/target.txt", out_ / "f.txt"); };
+  const Outcome outcome = ExtractInto("entry('f.txt', 'new')");
+  EXPECT_FALSE(after_unlink) << "the link was not planted";
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.printed, "");
+  EXPECT_EQ(ReadTree(out_), Tree({{"f.txt", "new"}}));
+  EXPECT_EQ(ReadTree(outside_), Tree({{"target.txt", "precious"}}));
+}
+
+}  // namespace
+}  // namespace fileruns
