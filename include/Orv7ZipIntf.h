@@ -91,6 +91,21 @@
 // "Error: Password is not defined" is printed and the run gives 1 (an empty file may be left at
 // the item's path). The host's own paths (outputFilePath, folderPath) are trusted and used as
 // given.
+//
+// What stands on disk, or changes during a run, cannot redirect an item either. Every item path
+// is resolved beneath a handle of the output folder, one component at a time, and its file is
+// created exclusively; a name taken meanwhile is removed and the creation tried again, never
+// reopened. Only a file or a link is ever removed at an item's path, without any change to the
+// file itself (another hard link keeps its data, mode and times); a FIFO, socket or device
+// there fails the item with "Error: Can not delete output file" and is never opened. Item paths
+// longer than 32,767 UTF-16 units are refused with "Error: Can not open output file" before
+// anything is made. Wildcard characters in names are ordinary characters. The output file
+// that the host names for an item without a path (xz, gzip) is the host's choice: a link there
+// is followed and a device there is written to, as a shell redirection does.
+// On Linux this holds against any concurrent change (openat with O_NOFOLLOW at every level,
+// O_CREAT | O_EXCL | O_NOFOLLOW for files). On Windows every folder level is held open without
+// FILE_SHARE_DELETE while the level below is opened with FILE_FLAG_OPEN_REPARSE_POINT, and a
+// level that is a reparse point is refused; files are created with CREATE_NEW.
 #ifndef ORV7ZIPINTF_H_
 #define ORV7ZIPINTF_H_
 
