@@ -13,9 +13,11 @@
 
 namespace {
 
-// The step of the other process, run once after the next successful call of its kind.
+// The step of the other process, run once after the next successful call of its kind (for
+// unlink, one whose name ends in unlink_suffix: the test's own helpers remove files too).
 std::function<void()> after_unlink;
 std::function<void()> after_futimens;
+const char* unlink_suffix = "f.txt";
 
 void RunOnce(std::function<void()>* step) {
   if (*step) {
@@ -23,6 +25,11 @@ void RunOnce(std::function<void()>* step) {
     *step = nullptr;
     run();
   }
+}
+
+void AfterUnlink(const char* path) {
+  if (std::string(path).ends_with(unlink_suffix))
+    RunOnce(&after_unlink);
 }
 
 template <typename Function>
@@ -36,7 +43,7 @@ extern "C" __attribute__((visibility("default"))) int unlink(const char* path) {
   static const auto real = Real<int (*)(const char*)>("unlink");
   const int result = real(path);
   if (result == 0)
-    RunOnce(&after_unlink);
+    AfterUnlink(path);
   return result;
 }
 
@@ -45,7 +52,7 @@ extern "C" __attribute__((visibility("default"))) int unlinkat(int folder, const
   static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
   const int result = real(folder, path, flags);
   if (result == 0)
-    RunOnce(&after_unlink);
+    AfterUnlink(path);
   return result;
 }
 
