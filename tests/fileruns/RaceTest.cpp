@@ -99,7 +99,10 @@ class RaceTest : public RunTest {
 };
 
 TEST_F(RaceTest, FolderSwappedForALinkMidRunIsNotFollowed) {
-  // Once the first item's file is dated, its folder moves outside and a link takes its place.
+  // The folder is there before the run, so the first item finds it a plain folder; once that
+  // item's file is dated, the folder moves outside and a link takes its place, before the next
+  // item is made in it.
+  fs::create_directory(out_ / "d");
   after_futimens = [this] {
     fs::rename(out_ / "d", outside_ / "moved");
     fs::create_directory_symlink("../outside/moved", out_ / "d");
