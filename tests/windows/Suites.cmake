@@ -33,7 +33,6 @@ set(orv_windows_filter_quorbase_library_test
     "-CurrentDirectoryApiTest.*:QuorCurrentWorkingDirectoryTest.AccessRefusedForAnUnprivilegedUser:QuorCurrentWorkingDirectoryTest.UnrecordableDirectoryIsNeverChanged")
 set(orv_windows_filter_fileruns_file_run_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
-set(orv_windows_filter_callbacks_item_path_confinement_test "-ReachesThroughLinkTest.*")
 set(orv_windows_filter_entry_exported_symbols_test "-ExportedSymbolsTest.*")
 set(orv_windows_filter_module_create_object_test "-CreateObjectTest.ExportsOnlyCreateObject")
 # File names with '*' or ':' (which only Linux allows), symbolic links, \\tmp\<name> as a share
