@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zip/EntryNames.h"
+#include "zip/EntrySpans.h"
 #include "zip/EntryTimes.h"
 #include "zip/ExtraFields.h"
 #include "zip/ZipFormat.h"
@@ -323,6 +324,7 @@ HRESULT TryEndRecord(ByteSource& source, uint64_t eocd_position, const uint8_t* 
         std::min(directory->archive_start, entry.local_header_offset + directory->offset_shift);
   }
   ZIP_SAFETY_CHECK(max_start == nullptr || directory->archive_start <= *max_start);
+  MarkEntrySpans(&directory->entries);
   return S_OK;
 }
 

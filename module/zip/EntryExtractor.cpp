@@ -21,6 +21,11 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
   *op_result = kOpResultOk;
   if (entry.is_dir)
     return S_OK;
+  // Another entry's bytes are never extracted again under this entry's name.
+  if (entry.shares_local_header) {
+    *op_result = kOpResultHeadersError;
+    return S_OK;
+  }
 
   // Local header: its signature and method must agree with the directory.
   uint8_t local[kLocalHeaderBytes];
@@ -38,6 +43,15 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
   }
   uint64_t position = header_position + kLocalHeaderBytes + Le16(local + 26) + Le16(local + 28);
   uint64_t packed = entry.compressed_bytes;
+  // The data must end before the next entry's local header: in a well-formed archive nothing
+  // else lies between them.
+  if (entry.has_next_local_header) {
+    const uint64_t next_header = entry.next_local_header + offset_shift;
+    if (position > next_header || packed > next_header - position) {
+      *op_result = kOpResultHeadersError;
+      return S_OK;
+    }
+  }
 
   const bool encrypted = (entry.flags & kFlagEncrypted) != 0;
   if (encrypted && (entry.method == kMethodAes || (entry.flags & kFlagStrongEncryption) != 0)) {

@@ -23,6 +23,11 @@ struct ZipEntry {
   bool is_dir = false;
   bool has_utc_mtime = false;  // from an NTFS or extended-timestamp extra field
   uint64_t utc_mtime = 0;      // FILETIME units (100 ns since 1601-01-01 UTC)
+  // Where the entry may lie (EntrySpans.h): its local header is another entry's too (that of an
+  // earlier one in directory order), and the next local header of another entry, if any.
+  bool shares_local_header = false;
+  bool has_next_local_header = false;
+  uint64_t next_local_header = 0;
 };
 
 }  // namespace orvmodule::zip

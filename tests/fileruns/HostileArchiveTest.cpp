@@ -230,6 +230,33 @@ TEST_F(HostileArchiveTest, EncryptedEntryIsRefused) {
   ExpectOutsideUntouched();
 }
 
+// One compressed blob that a thousand directory entries name (56 KB naming 3 GiB): only its
+// first entry is extracted, and the output stays that one entry's size.
+TEST_F(HostileArchiveTest, OverlappingEntriesAreExtractedOnce) {
+  const fs::path zip = temp_ / "overlapping.zip";
+  RunShell("python3 " + testsupport::ShellQuote(ORV_ZIP_FIXTURES_SCRIPT) + " overlapping_bomb " +
+           testsupport::ShellQuote(zip.string()));
+  const Outcome outcome = ExtractInto(zip);
+  EXPECT_EQ(outcome.result, 1);
+  size_t refusals = 0;
+  for (size_t at = outcome.printed.find("Headers Error"); at != std::string::npos;
+       at = outcome.printed.find("Headers Error", at + 1)) {
+    ++refusals;
+  }
+  // Every copy after the first, and the entry whose data holds another entry's header.
+  EXPECT_EQ(refusals, 1000u);
+  uintmax_t written = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out_)) {
+    if (entry.is_regular_file())
+      written += entry.file_size();
+  }
+  EXPECT_LE(written, uintmax_t{4} << 20);
+  EXPECT_EQ(fs::file_size(out_ / "bomb0"), uintmax_t{3} << 20);
+  const std::vector<uint8_t> inner = testsupport::ReadFileBytes(out_ / "inner");
+  EXPECT_EQ(std::string(inner.begin(), inner.end()), "inner text");
+  ExpectOutsideUntouched();
+}
+
 // Offsets of the fields that a damage changes, in the local header and the central header.
 struct Damage {
   const char* name;

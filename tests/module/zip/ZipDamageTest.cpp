@@ -205,6 +205,10 @@ TEST_F(ZipDamageTest, DamagedEntriesGiveTheirOperationResults) {
   cases.push_back({"unsupported method",
                    ziptest::PythonArchive("unsupported", dir_ / "unsupported.zip", dir_ / "in"),
                    {1, 1, 1, 1}});
+  // Three entries naming one blob, then one whose stored data holds the next entry whole.
+  cases.push_back({"entries overlapping",
+                   ziptest::PythonArchive("overlapping", dir_ / "overlapping.zip"),
+                   {0, 8, 8, 8, 0}});
   for (const Case& c : cases) {
     auto opened = OpenArchive(module_, c.bytes);
     ASSERT_EQ(opened.open_result, S_OK) << c.name;

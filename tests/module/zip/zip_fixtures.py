@@ -279,6 +279,44 @@ def make_truncated_entry(data):
     return bytes(out)
 
 
+def local_header(name, method, crc, csize, usize):
+    return struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, method, 0, 0x21, crc, csize, usize,
+                       len(name), 0) + name
+
+
+def central_header(name, method, crc, csize, usize, offset):
+    return struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, method, 0, 0x21, crc, csize,
+                       usize, len(name), 0, 0, 0, 0, 0, offset) + name
+
+
+def end_record(count, cd_size, cd_offset):
+    return struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, count, count, cd_size, cd_offset, 0)
+
+
+def make_overlapping(copies, zeros):
+    """The "overlapping files" zip bomb: one deflated blob of `zeros` zero bytes that `copies`
+    directory entries all name; then a stored entry 'outer' whose data holds the whole of the
+    stored entry 'inner', its local header included."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+    blob = compressor.compress(bytes(zeros)) + compressor.flush()
+    crc = zlib.crc32(bytes(zeros))
+    body = local_header(b'bomb0', 8, crc, len(blob), zeros) + blob
+    centrals = [central_header(b'bomb%d' % i, 8, crc, len(blob), zeros, 0)
+                for i in range(copies)]
+    inner_data = b'inner text'
+    inner = local_header(b'inner', 0, zlib.crc32(inner_data), len(inner_data),
+                         len(inner_data)) + inner_data
+    outer_offset = len(body)
+    outer = local_header(b'outer', 0, zlib.crc32(inner), len(inner), len(inner))
+    body += outer + inner
+    centrals.append(central_header(b'outer', 0, zlib.crc32(inner), len(inner), len(inner),
+                                   outer_offset))
+    centrals.append(central_header(b'inner', 0, zlib.crc32(inner_data), len(inner_data),
+                                   len(inner_data), outer_offset + len(outer)))
+    directory = b''.join(centrals)
+    return body + directory + end_record(len(centrals), len(directory), len(body))
+
+
 def main():
     kind, output = sys.argv[1], sys.argv[2]
     inputs = read_inputs(sys.argv[3]) if len(sys.argv) > 3 else []
@@ -314,6 +352,10 @@ def main():
             data = patch(data, index, method=98)
     elif kind == 'truncated_entry':
         data = make_truncated_entry(open(output, 'rb').read())
+    elif kind == 'overlapping':
+        data = make_overlapping(3, 100000)
+    elif kind == 'overlapping_bomb':
+        data = make_overlapping(1000, 3 << 20)
     else:
         sys.exit('unknown kind ' + kind)
     with open(output, 'wb') as f:
