@@ -1,6 +1,6 @@
-// What stands on disk before a run cannot redirect it: links under wildcard names, FIFOs,
-// sockets and device nodes at item paths, hard links of read-only files, over-long names, and
-// the host's own output name, which is followed as a shell redirection would.
+// What stands on disk before a run cannot redirect it (Linux's kinds of entries): links under
+// wildcard names, FIFOs, sockets and device nodes at item paths, and the host's own output name,
+// which is followed as a shell redirection would. OnDiskTest.cpp holds what every system has.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -120,43 +120,6 @@ TEST_F(OnDiskAttackTest, FifoSocketOrDeviceAtAnItemPathFailsTheItem) {
     ASSERT_EQ(lstat(node.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_ino, before.st_ino);
-  }
-}
-
-TEST_F(OnDiskAttackTest, ReplacingAReadOnlyHardLinkLeavesTheOtherNameAlone) {
-  const fs::path shared = outside_ / "shared.txt";
-  testsupport::WriteFileText(shared, "shared");
-  ASSERT_EQ(chmod(shared.c_str(), 0444), 0);
-  fs::create_hard_link(shared, out_ / "h.txt");
-  const Outcome outcome = ExtractInto("entry('h.txt', 'new')");
-  EXPECT_EQ(outcome.result, 0);
-  EXPECT_EQ(outcome.printed, "");
-  EXPECT_EQ(ReadText(out_ / "h.txt"), "new");
-  EXPECT_EQ(ReadText(shared), "shared");
-  struct stat status;
-  ASSERT_EQ(stat(shared.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0444u);
-  EXPECT_EQ(status.st_nlink, 1u);
-}
-
-TEST_F(OnDiskAttackTest, OverLongNamesAreRefusedBeforeAnythingIsMade) {
-  struct Case {
-    const char* name;
-    std::string item;
-  };
-  std::string dots;
-  std::string levels;
-  for (int i = 0; i < 16400; ++i) {
-    dots += "./";
-    levels += "a/";
-  }
-  const Case cases[] = {{"dots", dots + "x"}, {"levels", levels + "x"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome outcome = ExtractInto("entry('" + c.item + "', 'x')");
-    EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.printed, Message("Can not open output file", c.item));
-    EXPECT_TRUE(ReadTree(out_).empty());
   }
 }
 

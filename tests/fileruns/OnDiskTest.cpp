@@ -1,0 +1,79 @@
+// What stands on disk before a run, on every system: a read-only file that another hard link
+// names is replaced without a change to that other name, and over-long item paths are refused
+// before anything is made.
+#include <filesystem>
+#include <string>
+
+#include "FileRunTestSupport.h"
+#include "Orv7ZipIntf.h"
+
+namespace fileruns {
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+class OnDiskTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    fs::create_directories(out_);
+    fs::create_directories(outside_);
+  }
+
+  Outcome ExtractInto(const std::string& entries) {
+    const fs::path zip = temp_ / "attack.zip";
+    MakeZipWithPython(zip, entries);
+    std::basic_string<WCHAR> folder = Wide(out_);
+    return Capture([&] {
+      return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
+          Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, folder.data());
+    });
+  }
+
+  const fs::path out_ = temp_ / "out";
+  const fs::path outside_ = temp_ / "outside";
+};
+
+bool IsReadOnly(const fs::path& path) {
+  return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+TEST_F(OnDiskTest, ReplacingAReadOnlyHardLinkLeavesTheOtherNameAlone) {
+  const fs::path shared = outside_ / "shared.txt";
+  testsupport::WriteFileText(shared, "shared");
+  fs::permissions(shared, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::create_hard_link(shared, out_ / "h.txt");
+  ASSERT_TRUE(IsReadOnly(out_ / "h.txt"));
+  const Outcome outcome = ExtractInto("entry('h.txt', 'new')");
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.printed, "");
+  EXPECT_EQ(ReadTree(out_), Tree({{"h.txt", "new"}}));
+  EXPECT_EQ(ReadTree(outside_), Tree({{"shared.txt", "shared"}}));
+  EXPECT_TRUE(IsReadOnly(shared));
+  EXPECT_EQ(fs::hard_link_count(shared), 1u);
+}
+
+TEST_F(OnDiskTest, OverLongNamesAreRefusedBeforeAnythingIsMade) {
+  struct Case {
+    const char* name;
+    std::string item;
+  };
+  std::string dots;
+  std::string levels;
+  for (int i = 0; i < 16400; ++i) {
+    dots += "./";
+    levels += "a/";
+  }
+  const Case cases[] = {{"dots", dots + "x"}, {"levels", levels + "x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = ExtractInto("entry('" + c.item + "', 'x')");
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.printed, "Error: Can not open output file" + out_.string() + "\\" + c.item);
+    EXPECT_TRUE(ReadTree(out_).empty());
+  }
+}
+
+}  // namespace
+}  // namespace fileruns
