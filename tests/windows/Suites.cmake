@@ -20,6 +20,11 @@ function(orv_windows_run_beside target folder)
                              $<TARGET_FILE:QuorBase> ${folder})
 endfunction()
 
+# Built on Linux only (tests/fileruns/CMakeLists.txt): fileruns_on_disk_test, whose entries are
+# Linux's (symbolic links, which mingw's std::filesystem cannot make; FIFOs, sockets and device
+# nodes; '*' and '?' in names), and fileruns_race_test, which steps in between the platform
+# layer's calls by standing in front of the C library's unlink and futimens.
+
 # Left out where the test needs what Windows does not have, or tests what only Linux does:
 # - a child process that drops root's privileges (RunUnprivileged: no fork, no uid);
 # - symbolic links, which mingw's std::filesystem cannot make (and Windows makes only with a
