@@ -103,9 +103,10 @@
 // that the host names for an item without a path (xz, gzip) is the host's choice: a link there
 // is followed and a device there is written to, as a shell redirection does.
 // On Linux this holds against any concurrent change (openat with O_NOFOLLOW at every level,
-// O_CREAT | O_EXCL | O_NOFOLLOW for files). On Windows every folder level is held open without
-// FILE_SHARE_DELETE while the level below is opened with FILE_FLAG_OPEN_REPARSE_POINT, and a
-// level that is a reparse point is refused; files are created with CREATE_NEW.
+// O_CREAT | O_EXCL | O_NOFOLLOW for files). On Windows every level is opened relative to the
+// handle of the level above (NtCreateFile), which is held open without FILE_SHARE_DELETE, with
+// FILE_OPEN_REPARSE_POINT, and a level that is a reparse point is refused; files are created
+// with FILE_CREATE.
 #ifndef ORV7ZIPINTF_H_
 #define ORV7ZIPINTF_H_
 

@@ -1,10 +1,13 @@
-// The calls beneath a folder handle on Windows: every folder handle is held without
-// FILE_SHARE_DELETE, so that it cannot be renamed or replaced while open, names beneath it are
-// opened with FILE_FLAG_OPEN_REPARSE_POINT, and an opened folder that is a reparse point is
-// refused.
+// The calls beneath a folder handle on Windows: every name is opened by NtCreateFile relative
+// to the folder's handle (the system resolves it there, with no path of text in between, whatever
+// its length), with FILE_OPEN_REPARSE_POINT, so that a link is opened itself and never followed;
+// every folder handle is held without FILE_SHARE_DELETE, so that it cannot be renamed or replaced
+// while open, and an opened folder that is a reparse point is refused.
 #include "orvplatform/BeneathApi.h"
 
-#include <string>
+#include <winternl.h>
+
+#include <cwchar>
 
 namespace {
 
@@ -23,29 +26,39 @@ bool ValidComponent(LPCWSTR name) {
   return true;
 }
 
-// The full path of `name` in `folder`, taken from the folder's handle, or false.
-bool ChildPath(HANDLE folder, LPCWSTR name, std::wstring* path) {
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens `name` in `folder` as NtCreateFile's `disposition` and `options` say, the entry itself
+// when it is a link; an invalid handle with the thread's last error on failure.
+HANDLE OpenRelative(HANDLE folder, LPCWSTR name, ACCESS_MASK access, ULONG share, ULONG disposition,
+                    ULONG options, ULONG attributes = 0) {
   if (!ValidComponent(name)) {
     SetLastError(ERROR_INVALID_NAME);
-    return false;
+    return INVALID_HANDLE_VALUE;
   }
-  const DWORD needed = GetFinalPathNameByHandleW(folder, nullptr, 0, VOLUME_NAME_DOS);
-  if (needed == 0)
-    return false;
-  path->assign(needed, L'\0');
-  const DWORD written = GetFinalPathNameByHandleW(folder, path->data(), needed, VOLUME_NAME_DOS);
-  if (written == 0 || written >= needed)
-    return false;
-  path->resize(written);
-  if (path->empty() || path->back() != L'\\')
-    path->push_back(L'\\');
-  path->append(name);
-  return true;
-}
-
-HANDLE OpenFolderNoFollow(const std::wstring& path) {
-  return CreateFileW(path.c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const size_t units = std::wcslen(name);
+  if (units > 0x7FFF) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name);
+  text.Length = static_cast<USHORT>(units * sizeof(WCHAR));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io = {};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status = NtCreateFile(
+      &handle, access | SYNCHRONIZE, &object, &io, nullptr, attributes, share, disposition,
+      options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
+          FILE_SYNCHRONOUS_IO_NONALERT,
+      nullptr, 0);
+  if (!NT_SUCCESS(status)) {
+    SetLastError(RtlNtStatusToDosError(status));
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
 }
 
 // Keeps `handle` when it is a folder that is no reparse point; else closes it and fails.
@@ -100,25 +113,23 @@ extern "C" HANDLE OrvOpenFolderBeneath(HANDLE folder, LPCWSTR name, BOOL create)
     }
     return copy;
   }
-  std::wstring path;
-  if (!ChildPath(folder, name, &path))
-    return INVALID_HANDLE_VALUE;
-  HANDLE handle = OpenFolderNoFollow(path);
-  if (handle == INVALID_HANDLE_VALUE && create && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-      return INVALID_HANDLE_VALUE;
-    handle = OpenFolderNoFollow(path);
-  }
+  const HANDLE handle = OpenRelative(folder, name, kFolderAccess, kFolderShare,
+                                     create ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE);
   if (handle == INVALID_HANDLE_VALUE)
     return handle;
   return OnlyPlainFolder(handle);
 }
 
 extern "C" DWORD OrvGetFileAttributesBeneath(HANDLE folder, LPCWSTR name) {
-  std::wstring path;
-  if (!ChildPath(folder, name, &path))
+  const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0);
+  if (handle == INVALID_HANDLE_VALUE)
     return INVALID_FILE_ATTRIBUTES;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  BY_HANDLE_FILE_INFORMATION information;
+  const BOOL ok = GetFileInformationByHandle(handle, &information);
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  SetLastError(ok ? ERROR_SUCCESS : error);
+  const DWORD attributes = ok ? information.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
   // A link is reported as a link alone, whatever it points to.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return FILE_ATTRIBUTE_REPARSE_POINT;
@@ -128,13 +139,8 @@ extern "C" DWORD OrvGetFileAttributesBeneath(HANDLE folder, LPCWSTR name) {
 // A read-only file loses its read-only bit only for the deletion; when another hard link still
 // names the file, the bit is given back before the handle closes.
 extern "C" BOOL OrvDeleteFileBeneath(HANDLE folder, LPCWSTR name) {
-  std::wstring path;
-  if (!ChildPath(folder, name, &path))
-    return FALSE;
-  const HANDLE handle =
-      CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE handle = OpenRelative(
+      folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, 0);
   if (handle == INVALID_HANDLE_VALUE)
     return FALSE;
   BY_HANDLE_FILE_INFORMATION information;
@@ -163,21 +169,18 @@ extern "C" BOOL OrvDeleteFileBeneath(HANDLE folder, LPCWSTR name) {
 
 extern "C" HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD desired_access,
                                        DWORD share_mode) {
-  std::wstring path;
-  if (!ChildPath(folder, name, &path))
-    return INVALID_HANDLE_VALUE;
-  return CreateFileW(path.c_str(), desired_access, share_mode, nullptr, CREATE_NEW,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // FILE_CREATE fails on anything that stands there, a dangling link included.
+  const HANDLE handle =
+      OpenRelative(folder, name, desired_access | FILE_READ_ATTRIBUTES, share_mode, FILE_CREATE,
+                   FILE_NON_DIRECTORY_FILE, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ALREADY_EXISTS)
+    SetLastError(ERROR_FILE_EXISTS);
+  return handle;
 }
 
 extern "C" BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD attributes) {
-  std::wstring path;
-  if (!ChildPath(folder, name, &path))
-    return FALSE;
-  const HANDLE handle =
-      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                     kShareAll, FILE_OPEN, 0);
   if (handle == INVALID_HANDLE_VALUE)
     return FALSE;
   BY_HANDLE_FILE_INFORMATION information;

@@ -7,7 +7,7 @@
 #   cmake -DOBJDUMP=... -DMODULE=7z.dll -DLIBRARY=Orv7ZipIntf.dll -DBLOCK_HEAP=ucrt
 #         -DBINARIES="a.dll;b.exe" -P CheckBinaries.cmake
 cmake_minimum_required(VERSION 3.25)
-set(allowed_imports ADVAPI32.dll KERNEL32.dll msvcrt.dll OLEAUT32.dll ole32.dll USER32.dll
+set(allowed_imports ADVAPI32.dll KERNEL32.dll ntdll.dll msvcrt.dll OLEAUT32.dll ole32.dll USER32.dll
                     SHELL32.dll api-ms-win-crt-heap-l1-1-0.dll Orv7ZipIntf.dll QuorBase.dll)
 string(TOLOWER "${allowed_imports}" allowed_imports)
 

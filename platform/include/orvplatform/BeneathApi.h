@@ -1,7 +1,7 @@
 // Calls in the Win32 style (handles, BOOL, the thread's last error) that create and remove
 // entries beneath an open folder handle without following any symbolic link or other reparse
 // point. Windows has no such calls under these names; both systems implement them (Linux over
-// openat and friends in the platform library, Windows over CreateFileW in a small static
+// openat and friends in the platform library, Windows over NtCreateFile in a small static
 // library), so that the library's code names them the same way on both.
 //
 // What holds on each system:
@@ -9,10 +9,11 @@
 //   O_NOFOLLOW, and files are created with O_CREAT | O_EXCL | O_NOFOLLOW, so no link is ever
 //   followed, whatever another process changes meanwhile. Folder handles are O_PATH
 //   descriptors.
-// - Windows: a folder handle is held without FILE_SHARE_DELETE, so that the folder cannot be
-//   renamed, removed or replaced while it is open; a name beneath it is opened with
-//   FILE_FLAG_OPEN_REPARSE_POINT and an opened folder that turns out to be a reparse point is
-//   refused. Files are created with CREATE_NEW, which never follows a link.
+// - Windows: a name is opened by NtCreateFile relative to the folder's handle, with
+//   FILE_OPEN_REPARSE_POINT, and an opened folder that turns out to be a reparse point is
+//   refused; a folder handle is held without FILE_SHARE_DELETE, so that the folder cannot be
+//   renamed, removed or replaced while it is open. Files are created with FILE_CREATE, which
+//   never follows a link.
 //
 // `name` is always one component: no separator (either kind), not empty and not "..". "." names
 // the folder itself for OrvOpenFolderBeneath. Wildcard characters are ordinary characters.
