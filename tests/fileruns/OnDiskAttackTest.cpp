@@ -33,9 +33,9 @@ class OnDiskAttackTest : public RunTest {
     testsupport::WriteFileText(outside_ / "target.txt", "precious");
   }
 
-  Outcome ExtractInto(const std::string& entries) {
+  Outcome ExtractInto(const std::vector<ZipEntry>& entries) {
     const fs::path zip = temp_ / "attack.zip";
-    MakeZipWithPython(zip, entries);
+    MakeZip(zip, entries);
     std::basic_string<WCHAR> folder = Wide(out_);
     return Capture([&] {
       return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
@@ -64,8 +64,9 @@ TEST_F(OnDiskAttackTest, LinksUnderWildcardNamesAreReplacedNotFollowed) {
   fs::create_symlink("../outside/created.txt", out_ / "q?.txt");
   fs::create_directories(out_ / "d*");
   fs::create_symlink("../../outside/target.txt", out_ / "d*" / "[x].txt");
-  const Outcome outcome =
-      ExtractInto("entry('a*b.txt', 'one')\nentry('q?.txt', 'two')\nentry('d*/[x].txt', 'three')");
+  const Outcome outcome = ExtractInto({{.name = "a*b.txt", .data = "one"},
+                                       {.name = "q?.txt", .data = "two"},
+                                       {.name = "d*/[x].txt", .data = "three"}});
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.printed, "");
   EXPECT_EQ(
@@ -113,7 +114,7 @@ TEST_F(OnDiskAttackTest, FifoSocketOrDeviceAtAnItemPathFailsTheItem) {
     c.make(node);
     struct stat before;
     ASSERT_EQ(lstat(node.c_str(), &before), 0);
-    const Outcome outcome = ExtractInto(std::string("entry('") + c.name + "', 'x')");
+    const Outcome outcome = ExtractInto({{.name = c.name, .data = "x"}});
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.printed, Message("Can not delete output file", c.name));
     struct stat after;

@@ -20,9 +20,9 @@ class OnDiskTest : public RunTest {
     fs::create_directories(outside_);
   }
 
-  Outcome ExtractInto(const std::string& entries) {
+  Outcome ExtractInto(const std::vector<ZipEntry>& entries) {
     const fs::path zip = temp_ / "attack.zip";
-    MakeZipWithPython(zip, entries);
+    MakeZip(zip, entries);
     std::basic_string<WCHAR> folder = Wide(out_);
     return Capture([&] {
       return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
@@ -45,7 +45,7 @@ TEST_F(OnDiskTest, ReplacingAReadOnlyHardLinkLeavesTheOtherNameAlone) {
                   fs::perm_options::remove);
   fs::create_hard_link(shared, out_ / "h.txt");
   ASSERT_TRUE(IsReadOnly(out_ / "h.txt"));
-  const Outcome outcome = ExtractInto("entry('h.txt', 'new')");
+  const Outcome outcome = ExtractInto({{.name = "h.txt", .data = "new"}});
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.printed, "");
   EXPECT_EQ(ReadTree(out_), Tree({{"h.txt", "new"}}));
@@ -68,7 +68,7 @@ TEST_F(OnDiskTest, OverLongNamesAreRefusedBeforeAnythingIsMade) {
   const Case cases[] = {{"dots", dots + "x"}, {"levels", levels + "x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = ExtractInto("entry('" + c.item + "', 'x')");
+    const Outcome outcome = ExtractInto({{.name = c.item, .data = "x"}});
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.printed, "Error: Can not open output file" + out_.string() + "\\" + c.item);
     EXPECT_TRUE(ReadTree(out_).empty());

@@ -84,9 +84,9 @@ class RaceTest : public RunTest {
     RunTest::TearDown();
   }
 
-  Outcome ExtractInto(const std::string& entries) {
+  Outcome ExtractInto(const std::vector<ZipEntry>& entries) {
     const fs::path zip = temp_ / "race.zip";
-    MakeZipWithPython(zip, entries);
+    MakeZip(zip, entries);
     std::basic_string<WCHAR> folder = Wide(out_);
     return Capture([&] {
       return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
@@ -107,7 +107,8 @@ TEST_F(RaceTest, FolderSwappedForALinkMidRunIsNotFollowed) {
     fs::rename(out_ / "d", outside_ / "moved");
     fs::create_directory_symlink("../outside/moved", out_ / "d");
   };
-  const Outcome outcome = ExtractInto("entry('d/a.txt', 'a')\nentry('d/b.txt', 'b')");
+  const Outcome outcome =
+      ExtractInto({{.name = "d/a.txt", .data = "a"}, {.name = "d/b.txt", .data = "b"}});
   EXPECT_FALSE(after_futimens) << "the swap did not happen";
   EXPECT_EQ(outcome.result, 1);
   EXPECT_EQ(outcome.printed, "Error: Can not open output file" + out_.string() + "\\d/b.txt");
@@ -119,7 +120,7 @@ TEST_F(RaceTest, FolderSwappedForALinkMidRunIsNotFollowed) {
 TEST_F(RaceTest, LinkPlantedBetweenRemovalAndCreationIsNotFollowed) {
   testsupport::WriteFileText(out_ / "f.txt", "old");
   after_unlink = [this] { fs::create_symlink("../outside/target.txt", out_ / "f.txt"); };
-  const Outcome outcome = ExtractInto("entry('f.txt', 'new')");
+  const Outcome outcome = ExtractInto({{.name = "f.txt", .data = "new"}});
   EXPECT_FALSE(after_unlink) << "the link was not planted";
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(outcome.printed, "");
