@@ -27,7 +27,7 @@ const Command kCommands[] = {
     {"memory", "xz|gzip ARCHIVE [OUTPUT|-]",
      "Reads ARCHIVE into memory, decompresses it with UncompressUsing7ZToBuffer and writes the\n"
      "      data to OUTPUT, or to standard output when OUTPUT is - or not given.",
-     "cat notes.txt.gz | orv7z memory gzip - > notes.txt", 2, 3, RunMemoryCommand},
+     "orv7z memory gzip - < notes.txt.gz > notes.txt", 2, 3, RunMemoryCommand},
     {"file", "xz|zip|gzip ARCHIVE OUTFILE|-",
      "Decompresses ARCHIVE with UncompressUsing7ZToFile: an item without a path of its own\n"
      "      (xz, gzip) is written to OUTFILE, or to standard output for -; zip items land under\n"

@@ -13,8 +13,12 @@ constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ull;
 }  // namespace
 
 std::string ItemName(const ArchiveItem& item, const ArchiveInput& input, Format format) {
-  if (item.path)
+  if (item.path) {
+    // A folder ends in "/", as unzip and bsdtar show it.
+    if (item.folder && (item.path->empty() || item.path->back() != '/'))
+      return *item.path + "/";
     return *item.path;
+  }
   if (input.FromStandardInput())
     return input.Name();
   const std::u8string file_name = std::filesystem::u8path(input.Path()).filename().u8string();

@@ -11,8 +11,8 @@
 
 namespace orv7z {
 
-// The item's name: its path, or for an item without one (xz, gzip) the name that unxz and
-// gunzip would give it, else the archive's own file name.
+// The item's name: its path (a folder's with a final "/"), or for an item without one (xz, gzip)
+// the name that unxz and gunzip would give it, else the archive's own file name.
 std::string ItemName(const ArchiveItem& item, const ArchiveInput& input, Format format);
 
 // "YYYY-MM-DD HH:MM:SS" in UTC, or "-" when the time is unknown or out of range.

@@ -1,5 +1,6 @@
 // orv7z list: the items of an archive with size, time, attributes and name, and the totals, as
 // unzip -l and bsdtar -tv show them.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -39,9 +40,7 @@ int RunListCommand(const Options&, std::span<const std::string> arguments) {
   const UInt32 count = archive.ItemCount();
   for (UInt32 i = 0; i < count; ++i) {
     const ArchiveItem item = archive.Item(i);
-    std::string name = ItemName(item, input, *format);
-    if (item.folder && (name.empty() || name.back() != '/'))
-      name += '/';
+    const std::string name = ItemName(item, input, *format);
     sizes_known = sizes_known && item.size.has_value();
     total += item.size.value_or(0);
     PrintRow(item.size ? std::to_string(*item.size) : "-", TimeText(item), AttributeText(item),
