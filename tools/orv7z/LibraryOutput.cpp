@@ -45,6 +45,16 @@ uint64_t ExpectedSize(const ArchiveInput& input, Format format) {
         total += archive.Item(i).size.value_or(0);
     }
   }
+  // A gzip member ends with its data's size modulo 2^32 (ISIZE), where the handler reports none;
+  // for several members or a larger item it falls short, and the meter shows a spinner then.
+  if (total == 0 && format == Format::kGzip && input.Size() >= 18 &&
+      SeekFile(input.File(), -4, SEEK_END) >= 0) {
+    uint8_t isize[4] = {};
+    if (std::fread(isize, 1, sizeof isize, input.File()) == sizeof isize) {
+      total =
+          isize[0] | (isize[1] << 8) | (isize[2] << 16) | (static_cast<uint64_t>(isize[3]) << 24);
+    }
+  }
   std::rewind(input.File());
   return total;
 }

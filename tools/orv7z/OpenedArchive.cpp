@@ -1,15 +1,12 @@
 // Loading 7z.dll by name and opening an archive with one of its handlers.
 #include "orv7z/OpenedArchive.h"
 
+#include "common/ScanLimit.h"
 #include "orv7z/FileInStream.h"
 #include "orv7z/Utf16Text.h"
 
 namespace orv7z {
 namespace {
-
-// The scan limit that the library gives Open as well: how far into the input a handler may look
-// for the start of its archive.
-constexpr UInt64 kMaxCheckStartPosition = 0x800000;
 
 // One property value, cleared with VariantClear when it goes.
 class PropertyValue {
