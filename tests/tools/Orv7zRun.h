@@ -11,10 +11,20 @@
 namespace orv7ztest {
 
 // Runs orv7z itself, without a shell, with an empty standard input, in `working_dir` (the
-// test's own when empty).
+// test's own when empty). Its exit status is the value its main returns, on Linux and through
+// GetExitCodeProcess on Windows and Wine alike.
+// Standard error is in the C runtime's text mode on Windows, where its lines end in "\r\n": they
+// are given back with "\n", as on Linux.
 inline testsupport::ProgramRun RunTool(const std::vector<std::string>& arguments,
                                        const std::filesystem::path& working_dir = {}) {
-  return testsupport::RunProgram(ORV7Z_PATH, arguments, working_dir);
+  testsupport::ProgramRun run = testsupport::RunProgram(ORV7Z_PATH, arguments, working_dir);
+  std::string err;
+  for (size_t i = 0; i < run.err.size(); ++i) {
+    if (!(run.err[i] == '\r' && i + 1 < run.err.size() && run.err[i + 1] == '\n'))
+      err += run.err[i];
+  }
+  run.err = err;
+  return run;
 }
 
 inline std::string Q(const std::filesystem::path& path) {

@@ -8,26 +8,18 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "tools/Orv7zRun.h"
 
 namespace {
 
+using orv7ztest::Q;
+using orv7ztest::RunTool;
 using testsupport::MakeTestData;
 using testsupport::ProgramRun;
 using testsupport::ReadFileBytes;
 using testsupport::RunCommand;
-using testsupport::ShellQuote;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
-
-// Runs orv7z itself, without a shell. Its exit status is the value its main returns, on Linux
-// and through GetExitCodeProcess on Windows and Wine alike.
-ProgramRun RunTool(const std::vector<std::string>& arguments) {
-  return testsupport::RunProgram(ORV7Z_PATH, arguments);
-}
-
-std::string Q(const std::filesystem::path& path) {
-  return ShellQuote(path.string());
-}
 
 // A path as orv7z takes it on its command line: UTF-8, on every system.
 std::string Utf8(const std::filesystem::path& path) {

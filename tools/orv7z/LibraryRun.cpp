@@ -2,14 +2,24 @@
 #include "orv7z/LibraryRun.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include "orv7z/Commands.h"
 
 namespace orv7z {
 
 LibraryRun::LibraryRun(bool data_on_standard_output) {
+  std::error_code error;
+  working_directory_ = std::filesystem::current_path(error);
   if (data_on_standard_output)
     redirect_.emplace();
+}
+
+LibraryRun::~LibraryRun() {
+  if (working_directory_.empty())
+    return;
+  std::error_code ignored;
+  std::filesystem::current_path(working_directory_, ignored);
 }
 
 void LibraryRun::EndMessages(int result) {

@@ -4,6 +4,7 @@
 #define TOOLS_ORV7Z_LIBRARYRUN_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -13,15 +14,22 @@ namespace orv7z {
 
 // While one lives, the library's messages (which it prints on standard output) go to standard
 // error when `data_on_standard_output`, and stay on standard output otherwise; their text is
-// the library's own either way. Thread safety: one at a time.
+// the library's own either way. The file runs leave the working directory in the output's
+// folder; it is given back when the frame ends, so that a temporary folder of the tool can go
+// (Windows keeps a process's working directory from being removed). Thread safety: one at a
+// time.
 class LibraryRun {
  public:
   explicit LibraryRun(bool data_on_standard_output);
+  ~LibraryRun();
+  LibraryRun(const LibraryRun&) = delete;
+  LibraryRun& operator=(const LibraryRun&) = delete;
 
   // After a failed run (`result` not 0), ends the library's line, where its messages went.
   void EndMessages(int result);
 
  private:
+  std::filesystem::path working_directory_;  // empty when it could not be read
   std::optional<StandardOutputToError> redirect_;
 };
 
