@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 namespace orv7z {
 namespace {
