@@ -165,8 +165,9 @@ cc -shared -fPIC -o "$interloper_dir/libinterloper.so" "$here/interloper/interlo
   -L"$interloper_dir" -linterloper $(pkg-config --cflags --libs orv7zipintf) \
   -Wl,-rpath,"$interloper_dir:$pc_libdir" -o "$work/consumer-interloper" ||
   fail "build the host with the interloper"
-[[ $(needed "$work/consumer-interloper" | head -n1) == libinterloper.so ]] ||
-  fail "the interloper is not the host's first library"
+# Before the library in the host's list (a sanitizer's runtime may come first of all).
+[[ $(needed "$work/consumer-interloper" | grep -E '^lib(interloper|Orv7ZipIntf)\.' | head -n1) == \
+  libinterloper.so ]] || fail "the interloper does not come before the library"
 run_consumer interloper "$work/consumer-interloper"
 
 # 3. The installed tool.
