@@ -29,3 +29,22 @@ if(NOT WIN32)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
          TYPE FILE FILES \"${ORV_PC_STAGED}\")")
 endif()
+
+# A Debian package of the installed tree (`cpack -G DEB` in the build folder): the libraries,
+# 7z.dll, orv7z and its manual page, the header and the package files, under /usr. Its
+# dependencies are what dpkg-shlibdeps finds the binaries need (libisal2, liblzma5, libbz2-1.0,
+# libstdc++6, libc6, ... on Debian 12); the package's own libraries are found in the staging tree.
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME orv7zipintf)
+  set(CPACK_PACKAGE_VENDOR "Orv7ZipIntf team")
+  set(CPACK_PACKAGE_CONTACT "Orv7ZipIntf team <orv7zipintf@localhost>")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "Decompresses xz, gzip and zip archives through a run-time loaded archive library")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_LIBDIR})
+  include(CPack)
+endif()

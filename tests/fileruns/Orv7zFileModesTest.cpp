@@ -69,10 +69,11 @@ TEST_F(Orv7zFileModesTest, FailedRunsAndUsageErrors) {
   ProgramRun run = Tool({"file", "gzip", In("data.bin.xz"), In("never.bin")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\n");
-  EXPECT_EQ(run.err,
-            "orv7z: extracting '" + In("data.bin.xz") + "' failed (result 1)" + kErrorLineEnd);
+  EXPECT_EQ(run.err, "orv7z: " + In("data.bin.xz") + ": decompression failed" + kErrorLineEnd);
+  // A missing archive is the tool's own finding, as in every mode.
   run = Tool({"folder", In("missing.zip"), In("o")});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "orv7z: " + In("missing.zip") + ": No such file or directory" + kErrorLineEnd);
   run = Tool({"xz", In("data.bin.xz"), temp_.path().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Error: Can not delete output file" + temp_.path().string() + "\n");

@@ -36,10 +36,62 @@ for file in libOrv7ZipIntf.so libOrvPlatform.so libQuorBase.so 7z.dll; do
   [[ -e $libdir/$file ]] || fail "$file is not in $libdir"
 done
 [[ -x $prefix/bin/orv7z ]] || fail "orv7z is not in $prefix/bin"
+[[ -f $prefix/share/man/man1/orv7z.1 ]] || fail "the manual page orv7z.1 is not installed"
+
+# Each shared library is versioned: the file lib<name>.so.<major>.<minor>.<patch>, its SONAME
+# lib<name>.so.<major> (a link to it), and lib<name>.so for the linker; what our binaries need
+# is the SONAME.
+version=$("$prefix/bin/orv7z" --version | sed -n 's/^orv7z //p')
+major=${version%%.*}
+soname() { readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p'; }
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+for name in Orv7ZipIntf OrvPlatform QuorBase; do
+  [[ -f $libdir/lib$name.so.$version && ! -L $libdir/lib$name.so.$version ]] ||
+    fail "lib$name.so.$version is not installed"
+  [[ $(readlink "$libdir/lib$name.so.$major") == "lib$name.so.$version" ]] ||
+    fail "lib$name.so.$major does not name lib$name.so.$version"
+  [[ $(soname "$libdir/lib$name.so.$version") == "lib$name.so.$major" ]] ||
+    fail "the SONAME of lib$name is '$(soname "$libdir/lib$name.so.$version")'"
+done
+for file in "$libdir"/libOrv7ZipIntf.so "$libdir"/libQuorBase.so "$libdir"/7z.dll \
+  "$prefix/bin/orv7z"; do
+  for library in $(needed "$file"); do
+    case $library in
+      libOrv*.so* | libQuorBase.so*)
+        [[ $library =~ ^lib[A-Za-z0-9]+\.so\.$major$ ]] || fail "$file needs '$library'" ;;
+    esac
+  done
+done
+
+# The platform layer defines the Win32 functions as OrvPlatform_<name> under its own version node,
+# with the plain names as aliases for lookups by name; our binaries reference only the former.
+dynamic_symbols() { readelf --dyn-syms -W "$1" | awk 'NR > 3 { print $7, $8 }'; }
+platform=$libdir/libOrvPlatform.so
+node=ORVPLATFORM_$major
+exported=$(dynamic_symbols "$platform" | awk '$1 != "UND" { print $2 }')
+while read -r symbol; do
+  name=${symbol%%@*}
+  [[ $symbol == *"@@$node" || $name == "$node" ]] || fail "libOrvPlatform exports $symbol outside $node"
+  case $name in
+    OrvPlatform_* | _Z* | "$node") ;;
+    *) grep -qx "OrvPlatform_$name@@$node" <<<"$exported" ||
+      fail "libOrvPlatform exports the plain name $name without OrvPlatform_$name" ;;
+  esac
+done <<<"$exported"
+for file in "$libdir"/libOrv7ZipIntf.so "$libdir"/libQuorBase.so "$libdir"/7z.dll \
+  "$prefix/bin/orv7z"; do
+  while read -r symbol; do
+    name=${symbol%%@*}
+    if grep -qx "$name@@$node" <<<"$exported"; then
+      [[ $name == OrvPlatform_* || $name == _Z* ]] || fail "$file references the plain name $name"
+      [[ $symbol == "$name@$node" ]] || fail "$file references $symbol, not $name@$node"
+    fi
+  done < <(dynamic_symbols "$file" | awk '$1 == "UND" { print $2 }')
+done
 
 # What the prefix must not hold: tests, benchmarks, fuzzers, fake modules, examples.
 unexpected=$(find "$prefix" -type f | grep -Ev \
-  '/(libOrv7ZipIntf\.so[.0-9]*|libOrvPlatform\.so|libQuorBase\.so|7z\.dll|orv7z|Orv7ZipIntf\.h|orv7zipintf\.pc|Orv7ZipIntf[A-Za-z-]*\.cmake)$' || true)
+  '/(lib(Orv7ZipIntf|OrvPlatform|QuorBase)\.so\.[0-9]+\.[0-9]+\.[0-9]+|7z\.dll|orv7z|orv7z\.1|Orv7ZipIntf\.h|orv7zipintf\.pc|Orv7ZipIntf[A-Za-z-]*\.cmake)$' || true)
 [[ -z $unexpected ]] || fail "installed files that do not belong to the package: $unexpected"
 
 # The loader finds 7z.dll beside the platform layer (RUNPATH $ORIGIN); the tool finds the
@@ -100,6 +152,23 @@ pc_libdir=$(pkg-config --variable=libdir orv7zipintf)
   $(pkg-config --cflags --libs orv7zipintf) -Wl,-rpath,"$pc_libdir" -o "$work/consumer-pc" ||
   fail "build with pkg-config"
 run_consumer pkg-config "$work/consumer-pc"
+
+# 2b. A host that loads, before the library, another library defining the plain Win32 names
+# (CreateFileW, ReadFile, GetLastError, ...): the library and 7z.dll still reach the platform
+# layer (the interloper ends the process when one of its functions is called).
+interloper_dir=$work/interloper
+mkdir -p "$interloper_dir"
+cc -shared -fPIC -o "$interloper_dir/libinterloper.so" "$here/interloper/interloper.c" ||
+  fail "build the interloper"
+# shellcheck disable=SC2046
+"$cxx" -std=c++17 "${extra_flags[@]}" "$here/consumer/consumer.cpp" -Wl,--no-as-needed \
+  -L"$interloper_dir" -linterloper $(pkg-config --cflags --libs orv7zipintf) \
+  -Wl,-rpath,"$interloper_dir:$pc_libdir" -o "$work/consumer-interloper" ||
+  fail "build the host with the interloper"
+# Before the library in the host's list (a sanitizer's runtime may come first of all).
+[[ $(needed "$work/consumer-interloper" | grep -E '^lib(interloper|Orv7ZipIntf)\.' | head -n1) == \
+  libinterloper.so ]] || fail "the interloper does not come before the library"
+run_consumer interloper "$work/consumer-interloper"
 
 # 3. The installed tool.
 "$prefix/bin/orv7z" memory xz "$work/data.txt.xz" "$work/tool-out.txt" || fail "installed orv7z"

@@ -1,4 +1,5 @@
-// orv7z: usage, input errors, and memory mode on archives made here by xz and gzip.
+// orv7z through the tool itself: usage, input errors, the memory mode, standard input and output,
+// list, test, x and progress, on archives made here by xz, gzip and python's zipfile.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -7,26 +8,18 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "tools/Orv7zRun.h"
 
 namespace {
 
+using orv7ztest::Q;
+using orv7ztest::RunTool;
 using testsupport::MakeTestData;
 using testsupport::ProgramRun;
 using testsupport::ReadFileBytes;
 using testsupport::RunCommand;
-using testsupport::ShellQuote;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
-
-// Runs orv7z itself, without a shell. Its exit status is the value its main returns, on Linux
-// and through GetExitCodeProcess on Windows and Wine alike.
-ProgramRun RunTool(const std::vector<std::string>& arguments) {
-  return testsupport::RunProgram(ORV7Z_PATH, arguments);
-}
-
-std::string Q(const std::filesystem::path& path) {
-  return ShellQuote(path.string());
-}
 
 // A path as orv7z takes it on its command line: UTF-8, on every system.
 std::string Utf8(const std::filesystem::path& path) {
@@ -92,9 +85,9 @@ TEST(Orv7zTest, MissingInputOrAFolderIsAnInputError) {
   const ProgramRun missing =
       RunTool({"memory", "xz", (dir / "missing.xz").string(), (dir / "o").string()});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
   // The C runtime's text, which Windows and Wine word as Linux does.
-  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err,
+            "orv7z: " + (dir / "missing.xz").string() + ": No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "o"));
 
   // Windows refuses to open a folder as a file (EACCES); orv7z names the reason alike.
@@ -197,9 +190,7 @@ TEST(Orv7zTest, MemoryModeRefusesAnInputBeyondItsLimit) {
   const ProgramRun run = RunTool({"memory", "xz", big.string(), (dir / "out").string()});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("orv7z: cannot read '" + big.string() + "': larger than 4294967295 bytes"),
-            std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err, "orv7z: " + big.string() + ": larger than 4294967295 bytes\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 

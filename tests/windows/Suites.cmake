@@ -63,8 +63,10 @@ set(orv_windows_filter_streams_file_streams_test
 set(orv_windows_filter_module_zip_handler_test
     "-ZipHandlerTest.SymbolicLinkIsReportedAsAFileWithTheLinkText")
 
-# orv7z refused a file: the refusal needs an unprivileged child.
-set(orv_windows_filter_tools_orv7z_test "-Orv7zTest.UnreadableInputIsAnInputError")
+# orv7z refused a file: the refusal needs an unprivileged child; standard input through a pipe
+# and a pseudo-terminal (script(1)) need the host's shell to run orv7z.
+set(orv_windows_filter_tools_orv7z_test
+    "-Orv7zTest.UnreadableInputIsAnInputError:Orv7zShellTest.*")
 # Paths printed in the console's code page as the process's locale: Linux's mapping again.
 set(orv_windows_filter_fileruns_fake_handler_run_test "-FakeHandlerRunTest.PathsArePrintedInTheConsoleCodePage")
 

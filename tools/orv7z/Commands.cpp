@@ -1,27 +1,45 @@
-// The table of orv7z's commands, the usage text and shared argument helpers.
+// The table of orv7z's commands, the usage text and the messages of the tool's own errors.
 #include "orv7z/Commands.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace orv7z {
 namespace {
 
 const Command kCommands[] = {
+    {"x", "ARCHIVE [DEST]",
+     "Extracts ARCHIVE, of the format that its first bytes show (xz, gzip, zip). An xz or gzip\n"
+     "      file becomes a file named as unxz and gunzip name it (the name less .xz or .gz; .txz\n"
+     "      and .tgz become .tar), beside ARCHIVE or in the folder DEST; from standard input (-)\n"
+     "      the data goes to standard output. A zip file is extracted into DEST, or the current\n"
+     "      folder.",
+     "orv7z x photos.zip album", 1, 2, RunExtractCommand},
+    {"list", "ARCHIVE",
+     "Lists the items of ARCHIVE (size, modification time in UTC, attributes, name) and their\n"
+     "      totals.",
+     "orv7z list photos.zip", 1, 1, RunListCommand},
+    {"test", "ARCHIVE",
+     "Decodes every item of ARCHIVE and checks it, writing nothing; the exit status is 1 when an\n"
+     "      item fails.",
+     "orv7z test backup.tar.xz", 1, 1, RunTestCommand},
     {"memory", "xz|gzip ARCHIVE [OUTPUT|-]",
      "Reads ARCHIVE into memory, decompresses it with UncompressUsing7ZToBuffer and writes the\n"
      "      data to OUTPUT, or to standard output when OUTPUT is - or not given.",
-     2, 3, RunMemoryCommand},
-    {"file", "xz|zip|gzip ARCHIVE OUTFILE",
+     "orv7z memory gzip - < notes.txt.gz > notes.txt", 2, 3, RunMemoryCommand},
+    {"file", "xz|zip|gzip ARCHIVE OUTFILE|-",
      "Decompresses ARCHIVE with UncompressUsing7ZToFile: an item without a path of its own\n"
-     "      (xz, gzip) is written to OUTFILE; zip items land under OUTFILE's folder.",
-     3, 3, RunFileCommand},
-    {"xz", "ARCHIVE OUTFILE", "Decompresses the xz file ARCHIVE to OUTFILE with UncompressXZ.", 2,
-     2, RunXzCommand},
+     "      (xz, gzip) is written to OUTFILE, or to standard output for -; zip items land under\n"
+     "      OUTFILE's folder.",
+     "orv7z file gzip notes.txt.gz notes.txt", 3, 3, RunFileCommand},
+    {"xz", "ARCHIVE OUTFILE|-",
+     "Decompresses the xz file ARCHIVE to OUTFILE (or standard output for -) with UncompressXZ.",
+     "orv7z xz - backup.tar < backup.tar.xz", 2, 2, RunXzCommand},
     {"folder", "ARCHIVE FOLDER",
      "Extracts the zip file ARCHIVE into FOLDER with UncompressUsing7ZToFolder, creating the\n"
      "      folder and its parents when missing.",
-     2, 2, RunFolderCommand},
+     "orv7z folder photos.zip album", 2, 2, RunFolderCommand},
 };
 
 }  // namespace
@@ -32,20 +50,27 @@ std::span<const Command> AllCommands() {
 
 std::string UsageText() {
   std::string text =
-      "Usage: orv7z COMMAND ARGUMENTS...\n"
+      "Usage: orv7z [-q] COMMAND ARGUMENTS...\n"
       "Decompresses archives through the Orv7ZipIntf library, which loads the archive\n"
       "library 7z.dll at each call.\n\nCommands:\n";
   for (const Command& command : kCommands) {
     text += std::string("  orv7z ") + command.name + " " + command.arguments + "\n      " +
-            command.description + "\n";
+            command.description + "\n      Example: " + command.example + "\n";
   }
   text +=
       "  orv7z --help\n      Shows this text.\n"
       "  orv7z --version\n      Shows the version.\n\n"
+      "Options:\n"
+      "  -q    shows no progress (progress is shown on a terminal for runs of more than about a\n"
+      "        second, never when standard error is not a terminal)\n"
+      "  --    ends the options: what follows is a command or an argument, also when it starts\n"
+      "        with -\n\n"
+      "An ARCHIVE of - is standard input, read to its end.\n\n"
       "The library prints its own messages on standard output, without a line end; after a\n"
-      "failed run orv7z ends that line. orv7z's own messages go to standard error.\n\n"
-      "Exit status: 0 success; 1 the library reported a failed run; 2 a usage error, or an\n"
-      "input or output file that cannot be read or written.\n";
+      "failed run orv7z ends that line. While data goes to standard output, those messages go\n"
+      "to standard error. orv7z's own messages go to standard error, as 'orv7z: FILE: reason'.\n\n"
+      "Exit status: 0 success; 1 the archive is damaged or not of its format, or an item failed\n"
+      "its check; 2 a usage error, or a file that cannot be read or written.\n";
   return text;
 }
 
@@ -56,6 +81,22 @@ std::string VersionText() {
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "orv7z: %s\nTry 'orv7z --help'.\n", message.c_str());
   return kExitUsageError;
+}
+
+int FileError(const std::string& name, int error_number) {
+  std::fprintf(stderr, "orv7z: %s: %s\n", name.c_str(), std::strerror(error_number));
+  return kExitUsageError;
+}
+
+int RunFailed(const std::string& name, const std::string& reason) {
+  std::fprintf(stderr, "orv7z: %s: %s\n", name.c_str(), reason.c_str());
+  return kExitRunFailed;
+}
+
+std::string DisplayName(const std::string& path, bool output) {
+  if (path == "-")
+    return output ? "(stdout)" : "(stdin)";
+  return path;
 }
 
 int FormatValue(const std::string& name) {

@@ -1,9 +1,8 @@
-// Whole-file reads and writes over C stdio.
+// Whole-stream reads and writes over C stdio.
 #include "orv7z/FileBytes.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "orv7z/System.h"
@@ -13,69 +12,81 @@ namespace {
 
 using FileCloser = int (*)(std::FILE*);
 
-std::string Reason(const std::string& what, const std::string& path, int error_number) {
-  return "cannot " + what + " '" + path + "': " + std::strerror(error_number);
+constexpr size_t kChunkBytes = 1 << 20;
+
+// The error of a failed stdio call; EIO where the runtime left no number.
+int LastError() {
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>* bytes,
-                   std::string* error) {
-  std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "rb"), std::fclose);
-  if (!file) {
-    // Windows refuses to open a folder as a file (EACCES): name the reason as Linux does.
-    const int error_number = errno;
-    *error = Reason("read", path, IsFolder(path) ? EISDIR : error_number);
-    return false;
+int ReadToEnd(std::FILE* file, uint64_t max_bytes, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  for (;;) {
+    const size_t old_size = bytes->size();
+    bytes->resize(old_size + kChunkBytes);
+    errno = 0;
+    const size_t read = std::fread(bytes->data() + old_size, 1, kChunkBytes, file);
+    bytes->resize(old_size + read);
+    if (bytes->size() > max_bytes)
+      return EFBIG;
+    if (read < kChunkBytes) {
+      if (std::ferror(file))
+        return LastError();
+      return 0;
+    }
   }
-  FileStatus status;
-  if (!StatusOfOpenFile(file.get(), &status)) {
-    *error = Reason("read", path, errno);
-    return false;
-  }
-  if (status.folder) {
-    *error = Reason("read", path, EISDIR);
-    return false;
-  }
-  if (status.size > max_bytes) {
-    *error = "cannot read '" + path + "': larger than " + std::to_string(max_bytes) + " bytes";
-    return false;
-  }
-  bytes->resize(static_cast<size_t>(status.size));
-  const size_t read = std::fread(bytes->data(), 1, bytes->size(), file.get());
-  if (read != bytes->size() || std::ferror(file.get())) {
-    *error = Reason("read", path, std::ferror(file.get()) ? errno : EIO);
-    return false;
-  }
-  return true;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
-  if (path == "-") {
-    if (size != 0 && std::fwrite(data, 1, size, stdout) != size) {
-      *error = Reason("write", "standard output", errno);
-      return false;
+int CopyToEnd(std::FILE* from, std::FILE* to, bool* writing,
+              const std::function<void(uint64_t copied)>& copied) {
+  std::vector<char> chunk(kChunkBytes);
+  uint64_t total = 0;
+  for (;;) {
+    errno = 0;
+    const size_t read = std::fread(chunk.data(), 1, chunk.size(), from);
+    if (read < chunk.size() && std::ferror(from)) {
+      *writing = false;
+      return LastError();
     }
-    if (std::fflush(stdout) != 0) {
-      *error = Reason("write", "standard output", errno);
-      return false;
+    if (read != 0 && std::fwrite(chunk.data(), 1, read, to) != read) {
+      *writing = true;
+      return LastError();
     }
-    return true;
+    total += read;
+    if (copied)
+      copied(total);
+    if (read < chunk.size())
+      break;
   }
+  if (std::fflush(to) != 0) {
+    *writing = true;
+    return LastError();
+  }
+  return 0;
+}
+
+int WriteAll(std::FILE* file, const void* data, size_t size) {
+  errno = 0;
+  if (size != 0 && std::fwrite(data, 1, size, file) != size)
+    return LastError();
+  if (std::fflush(file) != 0)
+    return LastError();
+  return 0;
+}
+
+int WriteWholeFile(const std::string& path, const void* data, size_t size) {
+  if (path == "-")
+    return WriteAll(stdout, data, size);
   std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "wb"), std::fclose);
-  if (!file) {
-    *error = Reason("write", path, errno);
-    return false;
-  }
-  if (size != 0 && std::fwrite(data, 1, size, file.get()) != size) {
-    *error = Reason("write", path, errno);
-    return false;
-  }
-  if (std::fclose(file.release()) != 0) {
-    *error = Reason("write", path, errno);
-    return false;
-  }
-  return true;
+  if (!file)
+    return LastError();
+  if (const int error = WriteAll(file.get(), data, size); error != 0)
+    return error;
+  if (std::fclose(file.release()) != 0)
+    return LastError();
+  return 0;
 }
 
 }  // namespace orv7z

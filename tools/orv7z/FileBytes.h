@@ -1,22 +1,32 @@
-// Whole-file reads and writes of orv7z, with messages that say what went wrong.
+// Whole-stream reads and writes of orv7z, which report the system's error number.
 #ifndef TOOLS_ORV7Z_FILEBYTES_H_
 #define TOOLS_ORV7Z_FILEBYTES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace orv7z {
 
-// Reads the file at `path` into `bytes`. On failure returns false with `error` saying why
-// (missing, unreadable, a folder, larger than `max_bytes`).
-bool ReadWholeFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>* bytes,
-                   std::string* error);
+// Reads `file` to its end (not by its size: a pipe or a terminal has none) into `bytes`.
+// Returns 0, EFBIG when it holds more than `max_bytes`, or the system's error number.
+int ReadToEnd(std::FILE* file, uint64_t max_bytes, std::vector<uint8_t>* bytes);
+
+// Copies `from` to its end into `to`, then flushes `to`, telling `copied` the bytes copied so far
+// after each chunk. Returns 0, or the error number with `*writing` telling whether writing
+// (rather than reading) failed.
+int CopyToEnd(std::FILE* from, std::FILE* to, bool* writing,
+              const std::function<void(uint64_t copied)>& copied = {});
+
+// Writes `size` bytes to `file` and flushes it. Returns 0 or the system's error number.
+int WriteAll(std::FILE* file, const void* data, size_t size);
 
 // Writes `size` bytes to the file at `path` (created or emptied), or to standard output when
-// `path` is "-". On failure returns false with `error` saying why.
-bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error);
+// `path` is "-". Returns 0 or the system's error number.
+int WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 }  // namespace orv7z
 

@@ -1,4 +1,5 @@
-// orv7z memory: an archive file decompressed in memory by UncompressUsing7ZToBuffer.
+// orv7z memory: an archive decompressed in memory by UncompressUsing7ZToBuffer.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -6,8 +7,11 @@
 #include <vector>
 
 #include "Orv7ZipIntf.h"
+#include "orv7z/ArchiveInput.h"
 #include "orv7z/Commands.h"
 #include "orv7z/FileBytes.h"
+#include "orv7z/LibraryRun.h"
+#include "orv7z/Progress.h"
 #include "streams/BlockHeap.h"
 
 namespace orv7z {
@@ -22,37 +26,45 @@ struct FreeBlock {
 
 }  // namespace
 
-int RunMemoryCommand(std::span<const std::string> arguments) {
+int RunMemoryCommand(const Options& options, std::span<const std::string> arguments) {
   const std::string& format_name = arguments[0];
   const int format = FormatValue(format_name);
   if (format != Orv7ZiplibIntf::CompressionTypeXz &&
       format != Orv7ZiplibIntf::CompressionTypeGzip) {
     return UsageError("memory mode decompresses xz or gzip, not '" + format_name + "'");
   }
-  const std::string& archive_path = arguments[1];
   const std::string output_path = arguments.size() > 2 ? arguments[2] : "-";
 
+  ProgressMeter meter(ProgressWanted(options.quiet), "orv7z: " + DisplayName(arguments[1], false));
+  ArchiveInput input;
+  if (const int status = input.Open(arguments[1], &meter); status != 0)
+    return status;
+  // Checked before reading, so that a huge file is refused at once.
+  if (input.Size() > kMaxArchiveBytes)
+    return RunFailedTooLarge(input.Name(), kMaxArchiveBytes);
   std::vector<uint8_t> archive;
-  std::string error;
-  if (!ReadWholeFile(archive_path, kMaxArchiveBytes, &archive, &error))
-    return UsageError(error);
+  if (const int error = ReadToEnd(input.File(), kMaxArchiveBytes, &archive); error != 0) {
+    if (error == EFBIG)
+      return RunFailedTooLarge(input.Name(), kMaxArchiveBytes);
+    return FileError(input.Name(), error);
+  }
+  meter.Update(0);
 
   void* out = nullptr;
   unsigned int out_size = 0;
-  const int result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
-      archive.data(), static_cast<unsigned int>(archive.size()),
-      static_cast<Orv7ZiplibIntf::CompressionType>(format), out, out_size);
-  const std::unique_ptr<void, FreeBlock> block(out);
-  if (result != 0) {
-    // The library's message has no line end of its own.
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-    std::fprintf(stderr, "orv7z: decompressing '%s' failed (result %d)\n", archive_path.c_str(),
-                 result);
-    return kExitRunFailed;
+  int result = 0;
+  {
+    LibraryRun run(output_path == "-");
+    result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
+        archive.data(), static_cast<unsigned int>(archive.size()),
+        static_cast<Orv7ZiplibIntf::CompressionType>(format), out, out_size);
+    run.EndMessages(result);
   }
-  if (!WriteWholeFile(output_path, block.get(), out_size, &error))
-    return UsageError(error);
+  const std::unique_ptr<void, FreeBlock> block(out);
+  if (result != 0)
+    return RunFailed(input.Name(), "decompression failed");
+  if (const int error = WriteWholeFile(output_path, block.get(), out_size); error != 0)
+    return FileError(DisplayName(output_path, true), error);
   return kExitSuccess;
 }
 

@@ -68,6 +68,48 @@
 
 #define ORV_PLATFORM_API __attribute__((visibility("default")))
 
+// The Win32 functions' symbols: code calls CreateFileW, and the symbol that it defines and binds
+// to is OrvPlatform_CreateFileW, so that the library and the archive module reach this platform
+// layer whatever else in the process defines the plain Win32 names (another Win32 layer loaded
+// earlier would take the plain names over, symbol versions notwithstanding). The plain names
+// are exported too, as aliases for lookups by name (GetProcAddress on "kernel32.dll");
+// platform/CMakeLists.txt makes them from this list. Every extern "C" function below is listed.
+#pragma redefine_extname SysAllocString OrvPlatform_SysAllocString
+#pragma redefine_extname SysAllocStringLen OrvPlatform_SysAllocStringLen
+#pragma redefine_extname SysFreeString OrvPlatform_SysFreeString
+#pragma redefine_extname SysStringLen OrvPlatform_SysStringLen
+#pragma redefine_extname SysStringByteLen OrvPlatform_SysStringByteLen
+#pragma redefine_extname VariantClear OrvPlatform_VariantClear
+#pragma redefine_extname GetLastError OrvPlatform_GetLastError
+#pragma redefine_extname SetLastError OrvPlatform_SetLastError
+#pragma redefine_extname LoadLibraryW OrvPlatform_LoadLibraryW
+#pragma redefine_extname GetProcAddress OrvPlatform_GetProcAddress
+#pragma redefine_extname FreeLibrary OrvPlatform_FreeLibrary
+#pragma redefine_extname GetModuleHandleA OrvPlatform_GetModuleHandleA
+#pragma redefine_extname CreateFileW OrvPlatform_CreateFileW
+#pragma redefine_extname ReadFile OrvPlatform_ReadFile
+#pragma redefine_extname WriteFile OrvPlatform_WriteFile
+#pragma redefine_extname SetFilePointer OrvPlatform_SetFilePointer
+#pragma redefine_extname SetEndOfFile OrvPlatform_SetEndOfFile
+#pragma redefine_extname GetFileSize OrvPlatform_GetFileSize
+#pragma redefine_extname GetFileInformationByHandle OrvPlatform_GetFileInformationByHandle
+#pragma redefine_extname SetFileTime OrvPlatform_SetFileTime
+#pragma redefine_extname CloseHandle OrvPlatform_CloseHandle
+#pragma redefine_extname FindFirstFileW OrvPlatform_FindFirstFileW
+#pragma redefine_extname FindNextFileW OrvPlatform_FindNextFileW
+#pragma redefine_extname FindClose OrvPlatform_FindClose
+#pragma redefine_extname GetFileAttributesW OrvPlatform_GetFileAttributesW
+#pragma redefine_extname SetFileAttributesW OrvPlatform_SetFileAttributesW
+#pragma redefine_extname CreateDirectoryW OrvPlatform_CreateDirectoryW
+#pragma redefine_extname DeleteFileW OrvPlatform_DeleteFileW
+#pragma redefine_extname _waccess OrvPlatform__waccess
+#pragma redefine_extname GetCurrentDirectoryW OrvPlatform_GetCurrentDirectoryW
+#pragma redefine_extname SetCurrentDirectoryW OrvPlatform_SetCurrentDirectoryW
+#pragma redefine_extname GetFullPathNameW OrvPlatform_GetFullPathNameW
+#pragma redefine_extname WideCharToMultiByte OrvPlatform_WideCharToMultiByte
+#pragma redefine_extname MultiByteToWideChar OrvPlatform_MultiByteToWideChar
+#pragma redefine_extname CharUpperW OrvPlatform_CharUpperW
+
 // Calling conventions: the x64 COM convention is the platform's default one.
 #define WINAPI
 #define STDMETHODCALLTYPE
