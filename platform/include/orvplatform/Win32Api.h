@@ -73,7 +73,8 @@
 // layer whatever else in the process defines the plain Win32 names (another Win32 layer loaded
 // earlier would take the plain names over, symbol versions notwithstanding). The plain names
 // are exported too, as aliases for lookups by name (GetProcAddress on "kernel32.dll");
-// platform/CMakeLists.txt makes them from this list. Every extern "C" function below is listed.
+// platform/CMakeLists.txt makes them from this list. Every extern "C" function below and in
+// BeneathApi.h is listed.
 #pragma redefine_extname SysAllocString OrvPlatform_SysAllocString
 #pragma redefine_extname SysAllocStringLen OrvPlatform_SysAllocStringLen
 #pragma redefine_extname SysFreeString OrvPlatform_SysFreeString
@@ -109,6 +110,14 @@
 #pragma redefine_extname WideCharToMultiByte OrvPlatform_WideCharToMultiByte
 #pragma redefine_extname MultiByteToWideChar OrvPlatform_MultiByteToWideChar
 #pragma redefine_extname CharUpperW OrvPlatform_CharUpperW
+// The platform layer's own calls for creating beneath a folder handle (orvplatform/BeneathApi.h).
+#pragma redefine_extname GetFileType OrvPlatform_GetFileType
+#pragma redefine_extname OrvOpenFolder OrvPlatform_OrvOpenFolder
+#pragma redefine_extname OrvOpenFolderBeneath OrvPlatform_OrvOpenFolderBeneath
+#pragma redefine_extname OrvGetFileAttributesBeneath OrvPlatform_OrvGetFileAttributesBeneath
+#pragma redefine_extname OrvDeleteFileBeneath OrvPlatform_OrvDeleteFileBeneath
+#pragma redefine_extname OrvCreateFileBeneath OrvPlatform_OrvCreateFileBeneath
+#pragma redefine_extname OrvSetFileAttributesBeneath OrvPlatform_OrvSetFileAttributesBeneath
 
 // Calling conventions: the x64 COM convention is the platform's default one.
 #define WINAPI
