@@ -33,8 +33,9 @@
 //   symbolic link itself, never its target.
 // - CreateFileW: a desired access of 0 opens for reading; a folder cannot be opened (as without
 //   FILE_FLAG_BACKUP_SEMANTICS); FILE_ATTRIBUTE_READONLY makes a new file read-only; overlapped
-//   I/O is not supported (ERROR_INVALID_PARAMETER). SetFileTime ignores the creation time, which
-//   Linux cannot set; a null, zero or all-ones time leaves that time alone.
+//   I/O is not supported (ERROR_INVALID_PARAMETER); it never waits for the other end of a FIFO
+//   (the open does not block; reads and writes on the handle do). SetFileTime ignores the creation
+//   time, which Linux cannot set; a null, zero or all-ones time leaves that time alone.
 // - Errors: errno values map to Windows codes in one table; ENOENT is ERROR_FILE_NOT_FOUND when
 //   the parent folder exists and ERROR_PATH_NOT_FOUND when it does not.
 // - FILETIME is 100 ns units since 1601-01-01 UTC (FileTimeFromUnix / UnixFromFileTime).
@@ -51,6 +52,9 @@
 //   CP1252, ...), else ERROR_INVALID_PARAMETER. A character that the set cannot hold becomes the
 //   default character, without best-fit mapping.
 // - CharUpperW maps each unit with towupper_l in the C.UTF-8 locale; surrogates stay as they are.
+// - A file handle stands for one open: once closed (also by a CloseHandle that failed) it is
+//   refused with ERROR_INVALID_HANDLE, even after Linux has reused its descriptor number. A
+//   search call refuses every handle that is not a live search, with ERROR_INVALID_HANDLE.
 // - Handles are not inherited by child processes (every descriptor is opened close-on-exec), and
 //   files are created with mode 0666 less the process's umask.
 //
@@ -208,6 +212,7 @@ inline bool operator==(REFGUID a, REFGUID b) {
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_DIRECTORY 267L
+#define ERROR_BAD_FILE_TYPE 222L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_CANT_RESOLVE_FILENAME 1921L
 #define ERROR_NOT_SAME_DEVICE 17L
@@ -364,6 +369,11 @@ ORV_PLATFORM_API HMODULE GetModuleHandleA(LPCSTR module_name);
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
@@ -440,7 +450,12 @@ ORV_PLATFORM_API BOOL GetFileInformationByHandle(HANDLE file,
 ORV_PLATFORM_API BOOL SetFileTime(HANDLE file, const FILETIME* creation_time,
                                   const FILETIME* last_access_time,
                                   const FILETIME* last_write_time);
+// Ends the handle whatever the result: after a failed close (the file system reported an error,
+// as NFS may) the handle is gone too, and every later use of it fails with ERROR_INVALID_HANDLE.
 ORV_PLATFORM_API BOOL CloseHandle(HANDLE object);
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE for a FIFO or a
+// socket; FILE_TYPE_UNKNOWN with the last error set on failure.
+ORV_PLATFORM_API DWORD GetFileType(HANDLE file);
 
 ORV_PLATFORM_API HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data);
 ORV_PLATFORM_API BOOL FindNextFileW(HANDLE find_file, LPWIN32_FIND_DATAW find_data);
