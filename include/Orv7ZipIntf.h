@@ -23,7 +23,10 @@
 // slash both separate components and a backslash becomes a slash at the system call; a drive
 // letter means nothing there ("C:\out\x.bin" is the relative path "C:/out/x.bin"); the text
 // becomes UTF-8 at the system call, and an unpaired surrogate becomes the three bytes of its
-// code point in generalized UTF-8 (WTF-8), so that distinct names stay distinct. The library
+// code point in generalized UTF-8 (WTF-8), so that distinct names stay distinct. A byte of a
+// name that is not UTF-8 (in the working directory, say) is the unit U+DC00 + byte, which
+// becomes that byte again, so that such folders are used as they are; a text whose units
+// U+DC80..U+DCFF would read back as another text names no file and fails the run. The library
 // never writes through the path pointers (some parameters are not const for compatibility) and
 // keeps none of them after the call returns.
 //

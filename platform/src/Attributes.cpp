@@ -39,7 +39,9 @@ DWORD EntryAttributes(int folder_fd, const char* name, struct stat* status) {
 }  // namespace orvplatform
 
 extern "C" DWORD GetFileAttributesW(LPCWSTR file_name) {
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return INVALID_FILE_ATTRIBUTES;
   struct stat status;
   const DWORD attributes = orvplatform::EntryAttributes(AT_FDCWD, path.c_str(), &status);
   if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -81,7 +83,9 @@ int ChangeModeThrough(int fd, const struct stat& status, const std::string& path
 // link, and its mode is read and changed through that one descriptor: a link swapped in under
 // the name in between is never followed.
 extern "C" BOOL SetFileAttributesW(LPCWSTR file_name, DWORD file_attributes) {
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return FALSE;
   const orvplatform::ScopedFd entry(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat status;
   if (entry.get() == -1 || fstat(entry.get(), &status) != 0) {

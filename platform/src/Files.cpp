@@ -140,7 +140,9 @@ extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD sha
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return INVALID_HANDLE_VALUE;
   // A new file gets the read-only attribute it asks for; the umask applies either way.
   const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool truncate = false;

@@ -87,7 +87,7 @@ void FillFindData(const std::string& name, DWORD attributes, const struct stat& 
   }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
     data->dwReserved0 = kReparseTagSymlink;
-  const std::u16string wide = Utf16FromWtf8(name);
+  const std::u16string wide = Utf16FromPosixName(name);
   const size_t units = std::min<size_t>(wide.size(), MAX_PATH - 1);
   wide.copy(data->cFileName, units);
 }
@@ -141,7 +141,9 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return INVALID_HANDLE_VALUE;
   const size_t slash = path.rfind('/');
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
   if (last.empty()) {

@@ -11,10 +11,16 @@
 //   "name\.." components and repeated separators are resolved in the text first, as Windows
 //   does, so a symbolic link is never followed to find a parent. A drive letter has no meaning:
 //   "C:\x" is the relative name "C:/x".
-// - Invalid UTF-16: an unpaired surrogate is encoded as the three bytes of its code point in
-//   generalized UTF-8 (WTF-8: ED A0 80 to ED BF BF), which no valid UTF-16 text produces, so it
-//   survives the trip to a POSIX name and back without being merged with another name. Bytes of
-//   a POSIX name that are not valid (generalized) UTF-8 come back as U+FFFD.
+// - Names that are not valid text, both ways, without two names ever merging:
+//   - an unpaired surrogate is the three bytes of its code point in generalized UTF-8 (WTF-8:
+//     ED A0 80 to ED BF BF), which no valid UTF-16 text produces, except the escape units below;
+//   - a byte of a POSIX name that starts no valid sequence is the escape unit U+DC00 + byte
+//     (U+DC80 to U+DCFF), and an escape unit in a text is that single byte; so every POSIX name
+//     (a working directory or an entry of a search) comes back as a text that names it again.
+//     The three-byte form of an escape unit is such a byte sequence itself, and so is a
+//     three-byte lead surrogate that a trail unit follows (it would pair up with it);
+//   - a text whose escape units would read back as something else (U+DCC3 U+DCA9 are the bytes
+//     of U+00E9) names no file: every call given it fails with ERROR_INVALID_NAME.
 // - Attributes: FILE_ATTRIBUTE_DIRECTORY from the file type; FILE_ATTRIBUTE_READONLY when the
 //   owner has no write permission (setting it on a file clears every write bit, clearing it
 //   restores the owner's; a folder's mode is never changed, since Windows lets one write into a
@@ -514,6 +520,12 @@ namespace orvplatform {
 ORV_PLATFORM_API FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 ORV_PLATFORM_API void UnixFromFileTime(const FILETIME& time, int64_t* seconds,
                                        int64_t* nanoseconds);
+// A handle to the process's working directory, which leads back to that folder even after it
+// has been removed or renamed; closed with CloseHandle. INVALID_HANDLE_VALUE with the last error
+// on failure.
+ORV_PLATFORM_API HANDLE OpenWorkingDirectory();
+// Makes the folder of a handle from OpenWorkingDirectory the working directory again.
+ORV_PLATFORM_API BOOL SetWorkingDirectoryByHandle(HANDLE folder);
 }  // namespace orvplatform
 
 #endif  // ORVPLATFORM_WIN32API_H_
