@@ -56,7 +56,11 @@
 //   locale (nl_langinfo(CODESET), ASCII in the "C" locale), converted with iconv; 65001 is UTF-8.
 //   Any other code page is the C library's "CP<number>" set where it has one (CP437, CP850,
 //   CP1252, ...), else ERROR_INVALID_PARAMETER. A character that the set cannot hold becomes the
-//   default character, without best-fit mapping.
+//   default character, without best-fit mapping. In a single-byte set, a byte of 0x80 to 0x9F
+//   that the C library leaves undefined is the C1 control of the same number, as in Windows'
+//   tables (1252's 0x81, 0x8D, 0x8F, 0x90 and 0x9D; 1250's 0x81, 0x83, 0x88, 0x90 and 0x98);
+//   the few other bytes that Windows maps to private-use characters (in 874, 1253 and 1255)
+//   stay undefined (U+FFFD, or ERROR_NO_UNICODE_TRANSLATION under MB_ERR_INVALID_CHARS).
 // - CharUpperW maps each unit with towupper_l in the C.UTF-8 locale; surrogates stay as they are.
 // - A file handle stands for one open: once closed (also by a CloseHandle that failed) it is
 //   refused with ERROR_INVALID_HANDLE, even after Linux has reused its descriptor number. A
