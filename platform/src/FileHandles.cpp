@@ -25,15 +25,17 @@ uint32_t& LastSerial() {
   return serial;
 }
 
-// handle = ((serial << 32) | fd) + 1: never null, never INVALID_HANDLE_VALUE (serials are 1 to
-// 2^31 - 1), and a small integer (descriptor plus one, the old form) is never a live handle.
+// handle = ((serial << 32) | fd) + 1, with serials from 2^30 to 2^31 - 1: never null, never
+// INVALID_HANDLE_VALUE, and at least 2^62, so never the address of an object (a search's record)
+// in the process's address space, nor a small integer.
+constexpr uint32_t kMinSerial = 0x40000000;
 constexpr uint32_t kMaxSerial = 0x7FFFFFFF;
 
 bool Decode(HANDLE handle, int* fd, uint32_t* serial) {
   const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)) - 1;
   *fd = static_cast<int>(value & 0x7FFFFFFF);
   *serial = static_cast<uint32_t>(value >> 32);
-  return (value & 0xFFFFFFFF) <= INT32_MAX && *serial != 0 && *serial <= kMaxSerial;
+  return (value & 0xFFFFFFFF) <= INT32_MAX && *serial >= kMinSerial && *serial <= kMaxSerial;
 }
 
 // Whether `handle` is the live open of its descriptor. REQUIRES: HandleMutex() held.
@@ -50,7 +52,7 @@ bool IsLive(HANDLE handle, int* fd) {
 HANDLE HandleFromFd(int fd) {
   std::lock_guard<std::mutex> lock(HandleMutex());
   uint32_t& last = LastSerial();
-  last = last == kMaxSerial ? 1 : last + 1;
+  last = last < kMinSerial || last == kMaxSerial ? kMinSerial : last + 1;
   std::vector<uint32_t>& serials = Serials();
   if (static_cast<size_t>(fd) >= serials.size())
     serials.resize(static_cast<size_t>(fd) + 1, 0);
