@@ -234,6 +234,92 @@ TEST_F(FileSystemTest, TextsThatWouldNameAnotherTextsFileNameNone) {
   EXPECT_EQ(std::filesystem::file_size(dir_ / "\xC3\xA9"), 0u);
 }
 
+// Many texts made of the units where the mapping has its edges: each one that names a file
+// names its own (CREATE_NEW never finds another text's file), and lists as itself.
+TEST(NameMappingTest, AcceptedTextsNeverMergeAndListAsThemselves) {
+  TempDir dir;
+  const char16_t units[] = {u'a',   0x00E9, 0xD800, 0xDBFF, 0xDC00, 0xDC7F, 0xDC80,
+                            0xDCA0, 0xDCA9, 0xDCB2, 0xDCC3, 0xDCED, 0xDCFF, 0xDE00};
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  std::set<std::u16string> made;
+  for (int i = 0; i < 400; ++i) {
+    std::u16string text;
+    const size_t length = 1 + next() % 5;
+    for (size_t j = 0; j < length; ++j)
+      text.push_back(units[next() % (sizeof(units) / sizeof(units[0]))]);
+    if (made.count(text) != 0)
+      continue;
+    const std::u16string path = Wide(dir.path()) + u"/" + text;
+    SetLastError(0);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+      continue;
+    }
+    EXPECT_TRUE(CloseHandle(file));
+    made.insert(text);
+  }
+  EXPECT_GT(made.size(), 200u);
+  WIN32_FIND_DATAW data;
+  const HANDLE all = FindFirstFileW((Wide(dir.path()) + u"/*").c_str(), &data);
+  ASSERT_NE(all, INVALID_HANDLE_VALUE);
+  std::set<std::u16string> listed;
+  while (FindNextFileW(all, &data)) {
+    if (std::u16string(data.cFileName) != u"..")
+      listed.insert(data.cFileName);
+  }
+  EXPECT_TRUE(FindClose(all));
+  EXPECT_EQ(listed, made);
+}
+
+// Byte strings made of the bytes where the mapping has its edges: every one lists as a text
+// that opens it again.
+TEST(NameMappingTest, EveryByteStringComesBack) {
+  TempDir dir;
+  const char bytes[] = {'a',    '\x80', '\x83', '\xA0', '\xA9', '\xB2',
+                        '\xBF', '\xC3', '\xED', '\xF0', '\x9F', '\xFF'};
+  uint32_t state = 777;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  std::set<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    std::string name;
+    const size_t length = 1 + next() % 6;
+    for (size_t j = 0; j < length; ++j)
+      name.push_back(bytes[next() % sizeof(bytes)]);
+    names.insert(name);
+  }
+  for (const std::string& name : names)
+    testsupport::WriteFileText(dir / name, name);
+  WIN32_FIND_DATAW data;
+  const HANDLE all = FindFirstFileW((Wide(dir.path()) + u"/*").c_str(), &data);
+  ASSERT_NE(all, INVALID_HANDLE_VALUE);
+  std::set<std::string> opened;
+  while (FindNextFileW(all, &data)) {
+    const std::u16string text = data.cFileName;
+    if (text == u"..")
+      continue;
+    const HANDLE file =
+        CreateFileW((Wide(dir.path()) + u"/" + text).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    char buffer[16] = {};
+    DWORD count = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &count, nullptr));
+    EXPECT_TRUE(CloseHandle(file));
+    opened.insert(std::string(buffer, count));
+  }
+  EXPECT_TRUE(FindClose(all));
+  EXPECT_EQ(opened, names);
+}
+
 TEST_F(FileSystemTest, ReadOnlyMapsToTheWriteBits) {
   const std::u16string path = Wide(dir_ / "file.txt");
   ASSERT_TRUE(fs::exists(dir_ / "file.txt"));
