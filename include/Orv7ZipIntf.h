@@ -23,7 +23,10 @@
 // slash both separate components and a backslash becomes a slash at the system call; a drive
 // letter means nothing there ("C:\out\x.bin" is the relative path "C:/out/x.bin"); the text
 // becomes UTF-8 at the system call, and an unpaired surrogate becomes the three bytes of its
-// code point in generalized UTF-8 (WTF-8), so that distinct names stay distinct. The library
+// code point in generalized UTF-8 (WTF-8), so that distinct names stay distinct. A byte of a
+// name that is not UTF-8 (in the working directory, say) is the unit U+DC00 + byte, which
+// becomes that byte again, so that such folders are used as they are; a text whose units
+// U+DC80..U+DCFF would read back as another text names no file and fails the run. The library
 // never writes through the path pointers (some parameters are not const for compatibility) and
 // keeps none of them after the call returns.
 //
@@ -191,9 +194,10 @@ ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, Com
 // Results:
 //   0  every item was extracted.
 //   0  a type other than 1, 2 or 3: nothing is done, 7z.dll is not loaded.
-//   1  7z.dll could not be loaded or used; archivePath is null, missing or unreadable; the file
-//      is not an archive of the format; outputFilePath is null, or its folder cannot be made the
-//      working directory. Nothing is printed and nothing is extracted.
+//   1  7z.dll could not be loaded or used; archivePath is null, missing, unreadable or no
+//      regular file (a FIFO, a device); the file is not an archive of the format;
+//      outputFilePath is null, or its folder cannot be made the working directory. Nothing is
+//      printed and nothing is extracted.
 //   1  an item failed (its message is printed; its file keeps what was written), an item was
 //      refused (see Hostile archives above; the run stops there), or the extraction failed
 //      (when an item's file could not be written to its end or closed, as on a full disk,
@@ -222,9 +226,9 @@ ORV7ZIPINTF_API int UncompressUsing7ZToFile(const WCHAR* archivePath, Compressio
 //   1  nothing exists at folderPath and the folder cannot be made: nothing is extracted.
 //   0  a type other than 2: the folder is made (or was there) and nothing else is done.
 //   0  every item was extracted.
-//   1  7z.dll could not be loaded or used; archivePath is null, missing or unreadable; the file
-//      is not a zip archive (nothing is printed); an item failed or was refused, or the
-//      extraction failed (as for UncompressUsing7ZToFile).
+//   1  7z.dll could not be loaded or used; archivePath is null, missing, unreadable or no
+//      regular file; the file is not a zip archive (nothing is printed); an item failed or was
+//      refused, or the extraction failed (as for UncompressUsing7ZToFile).
 //
 // Thread safety: any thread; waits while another file or folder run is in progress (see above).
 ORV7ZIPINTF_API int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type,

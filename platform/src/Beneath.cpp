@@ -34,7 +34,10 @@ bool ComponentName(LPCWSTR name, std::string* component) {
       ++units;
     }
   }
-  *component = Wtf8FromUtf16(name, units);
+  if (!PosixNameFromUtf16(name, units, component)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   if (component->empty() || *component == "..") {
     SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -66,7 +69,11 @@ void SetNotAFolderError(int folder_fd, const std::string& name) {
 using orvplatform::FdFromHandle;
 
 extern "C" HANDLE OrvOpenFolder(LPCWSTR path) {
-  const std::string posix = orvplatform::PosixPath(path == nullptr ? u"" : path);
+  std::string posix;
+  if (!orvplatform::PosixPath(path == nullptr ? u"" : path, &posix)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
   const int fd = open(posix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd == -1) {
     if (errno == ENOTDIR) {
@@ -219,18 +226,4 @@ extern "C" BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD a
     return FALSE;
   }
   return TRUE;
-}
-
-extern "C" DWORD GetFileType(HANDLE file) {
-  struct stat status;
-  if (fstat(FdFromHandle(file), &status) != 0) {
-    orvplatform::SetLastErrorFromErrno(errno);
-    return FILE_TYPE_UNKNOWN;
-  }
-  SetLastError(ERROR_SUCCESS);
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-    return FILE_TYPE_CHAR;
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
-    return FILE_TYPE_PIPE;
-  return FILE_TYPE_DISK;
 }

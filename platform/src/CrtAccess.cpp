@@ -25,7 +25,12 @@ extern "C" int _waccess(const WCHAR* path, int mode) {
     posix_mode |= W_OK;
   if (mode & kReadMode)
     posix_mode |= R_OK;
-  if (access(orvplatform::PosixPath(path).c_str(), posix_mode) != 0) {
+  std::string posix_path;
+  if (!orvplatform::PosixPath(path, &posix_path)) {
+    errno = ENOENT;  // A text that names no POSIX name names nothing that exists.
+    return -1;
+  }
+  if (access(posix_path.c_str(), posix_mode) != 0) {
     if (errno != ENOENT)
       errno = EACCES;
     return -1;

@@ -22,7 +22,7 @@ bool ReadWorkingDirectory(std::u16string* text) {
     }
     buffer.resize(buffer.size() * 2);
   }
-  *text = orvplatform::Utf16FromWtf8(std::string(buffer.data()));
+  *text = orvplatform::Utf16FromPosixName(std::string(buffer.data()));
   return true;
 }
 
@@ -95,7 +95,9 @@ extern "C" BOOL SetCurrentDirectoryW(LPCWSTR path_name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string path = orvplatform::PosixPath(path_name);
+  std::string path;
+  if (!orvplatform::PosixPath(path_name, &path))
+    return FALSE;
   if (chdir(path.c_str()) != 0) {
     const int error = errno;
     struct stat status;

@@ -2,23 +2,23 @@
 #ifndef ORVPLATFORM_SRC_FILEHANDLES_H_
 #define ORVPLATFORM_SRC_FILEHANDLES_H_
 
-#include <cstdint>
-
 #include "ShareModes.h"
 #include "orvplatform/Win32Api.h"
 
 namespace orvplatform {
 
-// A file HANDLE is its descriptor plus one, so that descriptor 0 is not the null handle and
-// INVALID_HANDLE_VALUE (-1) stands for no descriptor; anything else gives -1 (EBADF later).
-inline HANDLE HandleFromFd(int fd) {
-  return reinterpret_cast<HANDLE>(intptr_t{fd} + 1);
-}
+// A file HANDLE names one open of a descriptor: the descriptor and a serial number that no
+// other open of the same descriptor number gets. So a handle that was closed stays invalid
+// (ERROR_INVALID_HANDLE, through EBADF) even after Linux has given its number to a new open.
+// Thread-safe.
 
-inline int FdFromHandle(HANDLE handle) {
-  const intptr_t value = reinterpret_cast<intptr_t>(handle) - 1;
-  return value >= 0 && value <= INT32_MAX ? static_cast<int>(value) : -1;
-}
+// A new handle for the open descriptor `fd` (>= 0), which the handle now stands for.
+HANDLE HandleFromFd(int fd);
+// The descriptor of a live handle; -1 for anything else (a closed, foreign or invalid handle).
+int FdFromHandle(HANDLE handle);
+// Ends the handle and gives back its descriptor, still open (-1 when the handle is not live):
+// after this no call accepts the handle, whatever becomes of the descriptor.
+int TakeFdFromHandle(HANDLE handle);
 
 // An open descriptor, closed (and its share registration dropped) on destruction unless
 // released. Not thread-safe.

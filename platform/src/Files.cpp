@@ -44,11 +44,22 @@ DWORD TransferError(int fd, int error_number) {
   return Win32ErrorFromErrno(error_number);
 }
 
+// Opens without blocking, so that a FIFO with no writer does not hold the caller forever (on
+// Windows, CreateFileW never waits so); the handle then blocks on reads and writes as usual.
 int OpenFile(const std::string& path, int flags, mode_t mode) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   } while (fd == -1 && errno == EINTR);
+  if (fd == -1)
+    return -1;
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags == -1 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) == -1) {
+    const int error_number = errno;
+    close(fd);
+    errno = error_number;
+    return -1;
+  }
   return fd;
 }
 
@@ -129,7 +140,9 @@ extern "C" HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD sha
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return INVALID_HANDLE_VALUE;
   // A new file gets the read-only attribute it asks for; the umask applies either way.
   const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool truncate = false;
@@ -378,10 +391,35 @@ extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* /*creation_time*/,
 extern "C" BOOL CloseHandle(HANDLE object) {
   if (object == INVALID_HANDLE_VALUE)
     return TRUE;
-  // close() is not retried on EINTR: Linux has released the descriptor by then.
-  if (orvplatform::UnregisterAndClose(FdFromHandle(object)) != 0 && errno != EINTR) {
+  // The handle ends here whatever close() reports: Linux has released the descriptor by then,
+  // and its number may already belong to another open. So close() is never retried.
+  const int fd = orvplatform::TakeFdFromHandle(object);
+  if (fd == -1) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (orvplatform::UnregisterAndClose(fd) != 0 && errno != EINTR) {
     orvplatform::SetLastErrorFromErrno(errno);
     return FALSE;
   }
   return TRUE;
+}
+
+// Regular files and folders are disk files, as Windows reports them; character and block devices
+// are character files (Linux opens them by name, Windows only through device paths); FIFOs and
+// sockets are pipes.
+extern "C" DWORD GetFileType(HANDLE file) {
+  struct stat status;
+  if (fstat(FdFromHandle(file), &status) != 0) {
+    orvplatform::SetLastErrorFromErrno(errno);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+    return FILE_TYPE_DISK;
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    return FILE_TYPE_CHAR;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+    return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "Attributes.h"
 #include "ErrorMapping.h"
@@ -16,7 +19,6 @@
 namespace orvplatform {
 namespace {
 
-constexpr uint32_t kFindMagic = 0x46494E44;  // "FIND"
 constexpr DWORD kReparseTagSymlink = 0xA000000Cu;
 
 // One directory search, the object behind a find handle. A literal search has no folder stream
@@ -29,20 +31,45 @@ struct FindRecord {
   ~FindRecord() {
     if (folder != nullptr)
       closedir(folder);
-    magic = 0;  // A stale handle is then told from a live one.
   }
 
-  uint32_t magic = kFindMagic;
   DIR* folder = nullptr;
   int entries_listed = 0;  // "." and ".." come first, then the folder stream's other names.
 };
 
+// The live searches. A handle is looked up here before it is used, so that a file handle, a
+// closed search or any other value is refused without being read. Made once and never
+// destroyed, so that nothing runs when the library is unloaded; guarded by SearchesMutex().
+std::set<const void*>& Searches() {
+  static auto* searches = new std::set<const void*>;
+  return *searches;
+}
+
+std::mutex& SearchesMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+HANDLE AddSearch(std::unique_ptr<FindRecord> record) {
+  std::lock_guard<std::mutex> lock(SearchesMutex());
+  Searches().insert(record.get());
+  return record.release();
+}
+
 FindRecord* RecordFromHandle(HANDLE handle) {
-  auto* record = static_cast<FindRecord*>(handle);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || record->magic != kFindMagic) {
-    return nullptr;
+  std::lock_guard<std::mutex> lock(SearchesMutex());
+  return Searches().count(handle) != 0 ? static_cast<FindRecord*>(handle) : nullptr;
+}
+
+// Ends the search behind `handle`; false when it is none.
+bool RemoveSearch(HANDLE handle) {
+  {
+    std::lock_guard<std::mutex> lock(SearchesMutex());
+    if (Searches().erase(handle) == 0)
+      return false;
   }
-  return record;
+  delete static_cast<FindRecord*>(handle);
+  return true;
 }
 
 void FillFindData(const std::string& name, DWORD attributes, const struct stat& status,
@@ -60,7 +87,7 @@ void FillFindData(const std::string& name, DWORD attributes, const struct stat& 
   }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
     data->dwReserved0 = kReparseTagSymlink;
-  const std::u16string wide = Utf16FromWtf8(name);
+  const std::u16string wide = Utf16FromPosixName(name);
   const size_t units = std::min<size_t>(wide.size(), MAX_PATH - 1);
   wide.copy(data->cFileName, units);
 }
@@ -114,7 +141,9 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return INVALID_HANDLE_VALUE;
   const size_t slash = path.rfind('/');
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
   if (last.empty()) {
@@ -148,7 +177,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data
     }
     orvplatform::FillFindData(last, attributes, status, find_data);
   }
-  return record.release();
+  return orvplatform::AddSearch(std::move(record));
 }
 
 extern "C" BOOL FindNextFileW(HANDLE find_file, LPWIN32_FIND_DATAW find_data) {
@@ -165,11 +194,9 @@ extern "C" BOOL FindNextFileW(HANDLE find_file, LPWIN32_FIND_DATAW find_data) {
 }
 
 extern "C" BOOL FindClose(HANDLE find_file) {
-  orvplatform::FindRecord* record = orvplatform::RecordFromHandle(find_file);
-  if (record == nullptr) {
+  if (!orvplatform::RemoveSearch(find_file)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  delete record;
   return TRUE;
 }

@@ -40,7 +40,9 @@ extern "C" HMODULE LoadLibraryW(LPCWSTR file_name) {
   }
   // dlopen searches LD_LIBRARY_PATH and then the RUNPATH of its caller, this library, for a
   // name without a slash; a name with one is a path.
-  std::string name = orvplatform::PosixPath(file_name);
+  std::string name;
+  if (!orvplatform::PosixPath(file_name, &name))
+    return nullptr;
   // A path stays a path when resolving its dots leaves no slash (".\\x.dll" is "x.dll").
   bool is_path = false;
   for (const WCHAR* unit = file_name; *unit != 0; ++unit)

@@ -1,8 +1,10 @@
-// UTF-16 <-> UTF-8 conversion of names, with WTF-8 for unpaired surrogates.
+// UTF-16 <-> POSIX names: UTF-8, with WTF-8 for unpaired surrogates and escape units for
+// undecodable bytes.
 #include "PathConversion.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace orvplatform {
@@ -33,8 +35,12 @@ void AppendUtf8(uint32_t code_point, std::string* out) {
   }
 }
 
-// Decodes one generalized UTF-8 sequence at `bytes[*pos]`; returns false (consuming nothing)
-// when no valid sequence starts there. Surrogate code points are accepted (WTF-8).
+bool IsEscapeUnit(uint32_t unit) {
+  return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+// Decodes one UTF-8 sequence at `bytes[*pos]`, or the three-byte form of a surrogate that is not
+// an escape unit (WTF-8); returns false (consuming nothing) when none starts there.
 bool DecodeOne(const std::string& bytes, size_t* pos, uint32_t* code_point) {
   const size_t size = bytes.size();
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
@@ -63,54 +69,91 @@ bool DecodeOne(const std::string& bytes, size_t* pos, uint32_t* code_point) {
       return false;
     value = (value << 6) | (next & 0x3F);
   }
-  if (value < minimum || value > 0x10FFFF)
+  // An escape unit's bytes stand for the raw byte, so its three-byte form is escaped itself.
+  if (value < minimum || value > 0x10FFFF || IsEscapeUnit(value))
     return false;
   *code_point = value;
   *pos += length;
   return true;
 }
 
+// One decoded part of a name: a code point and the bytes it came from.
+struct Piece {
+  uint32_t code_point;
+  size_t start;
+  size_t length;
+  bool escaped;  // Each of its bytes b becomes the escape unit U+DC00 + b.
+};
+
+void AppendUtf16(uint32_t code_point, std::u16string* out) {
+  if (code_point >= 0x10000) {
+    code_point -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+  } else {
+    out->push_back(static_cast<char16_t>(code_point));
+  }
+}
+
 }  // namespace
 
-std::string Wtf8FromUtf16(const WCHAR* text, size_t units) {
-  std::string out;
-  out.reserve(units);
+bool PosixNameFromUtf16(const WCHAR* text, size_t units, std::string* name) {
+  name->clear();
+  name->reserve(units);
+  bool escapes = false;
   for (size_t i = 0; i < units; ++i) {
     uint32_t unit = text[i];
     if (IsLeadSurrogate(unit) && i + 1 < units && IsTrailSurrogate(text[i + 1])) {
       unit = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
-    }
-    AppendUtf8(unit, &out);
-  }
-  return out;
-}
-
-std::u16string Utf16FromWtf8(const std::string& bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  bool previous_was_lead = false;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    uint32_t code_point;
-    if (!DecodeOne(bytes, &pos, &code_point)) {
-      out.push_back(u'\uFFFD');
-      ++pos;
-      previous_was_lead = false;
+    } else if (IsEscapeUnit(unit)) {
+      name->push_back(static_cast<char>(unit & 0xFF));
+      escapes = true;
       continue;
     }
-    // A lead surrogate followed by a trail surrogate, each in three bytes, is not WTF-8: it would
-    // read back as the pair that the four-byte form stands for, merging two names.
-    if (previous_was_lead && IsTrailSurrogate(code_point))
-      code_point = 0xFFFD;
-    previous_was_lead = IsLeadSurrogate(code_point);
-    if (code_point >= 0x10000) {
-      code_point -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+    AppendUtf8(unit, name);
+  }
+  // Raw bytes next to each other may read back as a character (U+DCC3 U+DCA9 as "\u00E9"): such
+  // a text would name the same file as another one, so it names none.
+  if (escapes && Utf16FromPosixName(*name) != std::u16string_view(text, units)) {
+    name->clear();
+    return false;
+  }
+  return true;
+}
+
+std::u16string Utf16FromPosixName(const std::string& bytes) {
+  std::vector<Piece> pieces;
+  pieces.reserve(bytes.size());
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t start = pos;
+    uint32_t code_point;
+    if (DecodeOne(bytes, &pos, &code_point)) {
+      pieces.push_back({code_point, start, pos - start, false});
     } else {
-      out.push_back(static_cast<char16_t>(code_point));
+      pieces.push_back({0, start, 1, true});
+      ++pos;
     }
+  }
+  // A lone lead surrogate followed by a trail unit would read back as a pair, merging two names:
+  // its bytes are escaped then, and the escape units are trail units for the piece before it.
+  bool next_starts_with_trail = false;
+  for (size_t i = pieces.size(); i-- > 0;) {
+    Piece& piece = pieces[i];
+    if (!piece.escaped && IsLeadSurrogate(piece.code_point) && next_starts_with_trail)
+      piece.escaped = true;
+    next_starts_with_trail = piece.escaped || IsTrailSurrogate(piece.code_point);
+  }
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (const Piece& piece : pieces) {
+    if (!piece.escaped) {
+      AppendUtf16(piece.code_point, &out);
+      continue;
+    }
+    for (size_t i = 0; i < piece.length; ++i)
+      out.push_back(static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[piece.start + i])));
   }
   return out;
 }
@@ -153,16 +196,20 @@ std::string ResolveDots(const std::string& path) {
   return out;
 }
 
-std::string PosixPath(const WCHAR* path) {
+bool PosixPath(const WCHAR* path, std::string* posix) {
   size_t units = 0;
   while (path[units] != 0)
     ++units;
-  std::string out = Wtf8FromUtf16(path, units);
-  for (char& c : out) {
+  if (!PosixNameFromUtf16(path, units, posix)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  for (char& c : *posix) {
     if (c == '\\')
       c = '/';
   }
-  return ResolveDots(out);
+  *posix = ResolveDots(*posix);
+  return true;
 }
 
 }  // namespace orvplatform

@@ -17,7 +17,9 @@
 // and a file that this process holds open without FILE_SHARE_DELETE with
 // ERROR_SHARING_VIOLATION.
 extern "C" BOOL DeleteFileW(LPCWSTR file_name) {
-  const std::string path = orvplatform::PosixPath(file_name == nullptr ? u"" : file_name);
+  std::string path;
+  if (!orvplatform::PosixPath(file_name == nullptr ? u"" : file_name, &path))
+    return FALSE;
   struct stat status;
   const DWORD attributes = orvplatform::EntryAttributes(AT_FDCWD, path.c_str(), &status);
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -1,5 +1,6 @@
 // WideCharToMultiByte and MultiByteToWideChar over iconv: code pages 0 and 1 (the locale's
-// character set), 65001 (UTF-8) and the C library's numbered code pages.
+// character set), 65001 (UTF-8) and the C library's numbered code pages (single-byte ones
+// through a byte table made from the C library's set).
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "SingleByteCodePages.h"
 #include "orvplatform/Win32Api.h"
 
 namespace orvplatform {
@@ -100,6 +102,14 @@ int CopyOut(const std::string& converted, size_t unit_bytes, void* out, int out_
   return static_cast<int>(units);
 }
 
+// The byte table of a numbered single-byte code page (1252, 437, ...), which Windows' own tables
+// fill where the C library's sets leave bytes undefined; null for 0, 1, 65001 and other sets.
+const SingleByteTable* NumberedSingleByteTable(UINT code_page) {
+  if (code_page == CP_ACP || code_page == CP_OEMCP || code_page == CP_UTF8)
+    return nullptr;
+  return SingleByteTableOf(code_page);
+}
+
 bool IsLeadSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -130,6 +140,14 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text
   }
   const size_t units = wide_units == -1 ? std::char_traits<char16_t>::length(wide_text) + 1
                                         : static_cast<size_t>(wide_units);
+  if (const orvplatform::SingleByteTable* table = orvplatform::NumberedSingleByteTable(code_page)) {
+    std::string converted;
+    const bool replaced = orvplatform::SingleByteFromUtf16(
+        *table, wide_text, units, default_char ? *default_char : '?', &converted);
+    if (used_default_char != nullptr)
+      *used_default_char = replaced ? TRUE : FALSE;
+    return orvplatform::CopyOut(converted, 1, multi_byte_text, multi_byte_bytes);
+  }
   orvplatform::IconvConverter converter(orvplatform::CharsetOfCodePage(code_page).c_str(),
                                         orvplatform::kUtf16);
   if (!converter.valid()) {
@@ -181,6 +199,15 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte
   }
   const size_t bytes = multi_byte_bytes == -1 ? std::strlen(multi_byte_text) + 1
                                               : static_cast<size_t>(multi_byte_bytes);
+  if (const orvplatform::SingleByteTable* table = orvplatform::NumberedSingleByteTable(code_page)) {
+    std::string converted;
+    if (!orvplatform::Utf16FromSingleByte(*table, multi_byte_text, bytes,
+                                          flags & MB_ERR_INVALID_CHARS, &converted)) {
+      SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+      return 0;
+    }
+    return orvplatform::CopyOut(converted, sizeof(char16_t), wide_text, wide_units);
+  }
   orvplatform::IconvConverter converter(orvplatform::kUtf16,
                                         orvplatform::CharsetOfCodePage(code_page).c_str());
   if (!converter.valid()) {

@@ -1,6 +1,8 @@
 // QuorCurrentWorkingDirectory: a scoped change of the process's working directory.
 #include "quorbase/QuorCurrentWorkingDirectory.h"
 
+#include "WorkingDirectoryReturn.h"
+
 namespace {
 
 // The process's working directory, or empty text with *error set when it cannot be read.
@@ -29,21 +31,23 @@ std::basic_string<WCHAR> ReadWorkingDirectory(DWORD* error) {
 }  // namespace
 
 QuorCurrentWorkingDirectory::QuorCurrentWorkingDirectory() {
-  recorded_ = ReadWorkingDirectory(&record_error_);
+  DWORD record_error = ERROR_SUCCESS;
+  recorded_ = ReadWorkingDirectory(&record_error);
+  way_back_ = std::make_unique<WorkingDirectoryReturn>(recorded_, record_error);
 }
 
 QuorCurrentWorkingDirectory::~QuorCurrentWorkingDirectory() {
   if (!changed_)
     return;
   const DWORD saved_error = GetLastError();
-  // Nothing can be done here if the recorded folder has gone meanwhile.
-  SetCurrentDirectoryW(recorded_.c_str());
+  // Nothing more can be done here if the way back fails.
+  way_back_->Return();
   SetLastError(saved_error);
 }
 
 QuorResult QuorCurrentWorkingDirectory::ChangeWorkingDirectory(const QuorString& directory) {
-  if (record_error_ != ERROR_SUCCESS)
-    return QuorResult::Failure(record_error_);
+  if (way_back_->Error() != ERROR_SUCCESS)
+    return QuorResult::Failure(way_back_->Error());
   if (directory.IsEmpty())
     return QuorResult::Failure(ERROR_PATH_NOT_FOUND);
   if (!SetCurrentDirectoryW(directory.Text()))

@@ -9,7 +9,7 @@
 
 // Traits: a type with `using Handle`, `static Handle Invalid()` and `static bool Close(Handle)`
 // (true when the system closed the handle; on false it has left the reason in the thread's last
-// error).
+// error, and the handle is ended all the same).
 //
 // Closing on destruction and on move-assignment keeps the thread's last error as it was, since a
 // caller may be about to read the code of the call that failed before the cleanup.
@@ -40,16 +40,14 @@ class UniqueHandle {
   bool IsValid() const { return handle_ != Traits::Invalid(); }
   Handle Get() const { return handle_; }
 
-  // True at once when no handle is held. Otherwise closes it: on success the handle becomes the
-  // invalid value and the result is true; on failure the handle is kept and the result is false,
-  // with the reason in the thread's last error.
+  // True at once when no handle is held. Otherwise closes it, and the handle becomes the invalid
+  // value whatever the result: the system has ended a handle whose close reported a failure
+  // (Linux frees the descriptor whatever close() returns), so closing it again could close
+  // another's. False, with the reason in the thread's last error, when the close failed.
   bool Close() {
     if (!IsValid())
       return true;
-    if (!Traits::Close(handle_))
-      return false;
-    handle_ = Traits::Invalid();
-    return true;
+    return Traits::Close(std::exchange(handle_, Traits::Invalid()));
   }
 
   // Gives up the handle without closing it.

@@ -15,7 +15,13 @@ bool FileHandle::Open(LPCWSTR path, DWORD access, DWORD disposition) {
 }
 
 bool FileHandle::OpenForReading(LPCWSTR path) {
-  return Open(path, GENERIC_READ, OPEN_EXISTING);
+  if (!Open(path, GENERIC_READ, OPEN_EXISTING))
+    return false;
+  if (GetFileType(handle_.Get()) == FILE_TYPE_DISK)
+    return true;
+  CloseFile();
+  SetLastError(ERROR_BAD_FILE_TYPE);
+  return false;
 }
 
 bool FileHandle::CreateForWriting(LPCWSTR path, DWORD disposition) {

@@ -14,8 +14,8 @@
 // most one chunk, WriteInChunks splits a larger buffer into several requests.
 //
 // Ownership: the handle is closed by CloseFile, by the next Open/Create, or by the destructor,
-// which ignores a failure to close and keeps the caller's last error. A failed close leaves the
-// handle recorded, so that a later close tries again.
+// which ignores a failure to close and keeps the caller's last error. A failed close ends the
+// handle all the same (it is never closed twice) and is reported.
 // Thread safety: none; an object is used on one thread.
 class FileHandle {
  public:
@@ -25,8 +25,10 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // Opens an existing file for reading; others may read it but not write it. Closes the open
-  // file first and fails, opening nothing, when that close fails.
+  // Opens an existing regular file for reading; others may read it but not write it. Anything
+  // else (a FIFO, a device) is refused with ERROR_BAD_FILE_TYPE, as an archive must be a file
+  // that can be read again and measured. Closes the open file first and fails, opening nothing,
+  // when that close fails.
   bool OpenForReading(LPCWSTR path);
   // Creates a file for writing as `disposition` says (CREATE_ALWAYS: a new or emptied file);
   // others may only read it. Closes the open file first, as OpenForReading does.
@@ -38,7 +40,7 @@ class FileHandle {
   // Opens `path` for writing as a shell redirection does: a link is followed, a device or pipe
   // is written to as it is, and a disk file is emptied (or made when missing). Closes first.
   bool OpenToWriteThrough(LPCWSTR path);
-  // True when no file is open or it closed; false (and the handle kept) when the close failed.
+  // True when no file is open or it closed; false when the close failed. No file is open after.
   bool CloseFile();
   bool IsOpen() const { return handle_.IsValid(); }
 

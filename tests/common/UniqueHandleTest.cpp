@@ -58,16 +58,18 @@ TEST_F(UniqueHandleTest, DestructionClosesOnceAndKeepsTheLastError) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(UniqueHandleTest, CloseSucceedsOrKeepsTheHandle) {
-  FakeHandle handle(H(11));
-  FakeTraits::failures_left = 1;
-  EXPECT_FALSE(handle.Close());
-  EXPECT_EQ(GetLastError(), FakeTraits::kCloseError);
-  EXPECT_EQ(handle.Get(), H(11));  // kept after a failed close
-  EXPECT_TRUE(handle.Close());
-  EXPECT_FALSE(handle.IsValid());
-  EXPECT_TRUE(handle.Close());  // nothing left to close
-  EXPECT_EQ(FakeTraits::closed, (std::vector<HANDLE>{H(11), H(11)}));
+// The system ends a handle whose close fails (Linux frees the descriptor whatever close()
+// returns), so a second close could only reach a handle that someone else got since.
+TEST_F(UniqueHandleTest, FailedCloseReportsAndEndsTheHandle) {
+  {
+    FakeHandle handle(H(11));
+    FakeTraits::failures_left = 1;
+    EXPECT_FALSE(handle.Close());
+    EXPECT_EQ(GetLastError(), FakeTraits::kCloseError);
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_TRUE(handle.Close());  // nothing left to close
+  }
+  EXPECT_EQ(FakeTraits::closed, std::vector<HANDLE>{H(11)});  // never closed twice
 }
 
 TEST_F(UniqueHandleTest, MoveConstructionTransfersTheHandle) {

@@ -167,21 +167,157 @@ TEST_F(FileSystemTest, UnpairedSurrogateSurvivesTheTripToANameAndBack) {
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   EXPECT_EQ(std::u16string(data.cFileName), name);
   EXPECT_TRUE(FindClose(find));
-  // Bytes that are no UTF-8 at all come back as U+FFFD, and so does the second half of a pair
-  // written as two three-byte halves, which would otherwise read as the four-byte name's pair.
-  testsupport::WriteFileText(dir_ / "bad\xFF", "");
-  testsupport::WriteFileText(dir_ / "pair\xED\xA0\xBD\xED\xB8\x80", "");
-  const HANDLE bad = FindFirstFileW((Wide(dir_.path()) + u"/bad").c_str(), &data);
-  EXPECT_EQ(bad, INVALID_HANDLE_VALUE);
+}
+
+// Every byte string is a name that lists as a text that names it again: bytes that start no
+// UTF-8 sequence come back as the escape units U+DC80 to U+DCFF, and a three-byte lead surrogate
+// before a trail unit is escaped too, so that it never reads as the pair of another name.
+TEST_F(FileSystemTest, EveryPosixNameListsAsATextThatNamesIt) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"bad\xFF", u"bad\xDCFF"},
+      {"latin1-\xE9t\xE9", u"latin1-\xDCE9t\xDCE9"},
+      {"cut-\xC3", u"cut-\xDCC3"},
+      {"overlong-\xC0\xAF", u"overlong-\xDCC0\xDCAF"},
+      {"escape-form-\xED\xB3\xBF", u"escape-form-\xDCED\xDCB3\xDCBF"},
+      {"pair\xED\xA0\xBD\xED\xB8\x80", u"pair\xDCED\xDCA0\xDCBD\xDE00"},
+      {"lead-then-escape\xED\xA0\x80\xFF", u"lead-then-escape\xDCED\xDCA0\xDC80\xDCFF"},
+      {"lone-lead\xED\xA0\x80", u"lone-lead\xD800"},
+      {"lone-trail\xED\xB8\x80", u"lone-trail\xDE00"},
+      {"valid-\xC3\xA9", u"valid-\u00E9"},
+  };
+  for (const Case& c : cases)
+    testsupport::WriteFileText(dir_ / c.bytes, c.bytes);
+  WIN32_FIND_DATAW data;
   const HANDLE all = FindFirstFileW((Wide(dir_.path()) + u"/*").c_str(), &data);
   ASSERT_NE(all, INVALID_HANDLE_VALUE);
   std::set<std::u16string> names;
   while (FindNextFileW(all, &data))
     names.insert(data.cFileName);
   EXPECT_TRUE(FindClose(all));
-  EXPECT_TRUE(names.count(u"bad\uFFFD"));
-  EXPECT_TRUE(names.count(u"pair\xD83D\uFFFD"));
-  EXPECT_TRUE(names.count(name));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_TRUE(names.count(c.text));
+    // The listed text opens the very file.
+    const std::u16string path = Wide(dir_.path()) + u"/" + c.text;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    char buffer[64] = {};
+    DWORD count = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &count, nullptr));
+    EXPECT_EQ(std::string(buffer, count), c.bytes);
+    EXPECT_TRUE(CloseHandle(file));
+  }
+}
+
+// Escape units that would read back as something else name no file: U+DCC3 U+DCA9 would be the
+// bytes of "\u00E9", and U+DCED U+DCA0 U+DC80 those of a lone U+D800, merging two texts.
+TEST_F(FileSystemTest, TextsThatWouldNameAnotherTextsFileNameNone) {
+  testsupport::WriteFileText(dir_ / "\xC3\xA9", "");
+  testsupport::WriteFileText(dir_ / "\xED\xA0\x80", "");
+  for (const std::u16string& text :
+       {std::u16string(u"\xDCC3\xDCA9"), std::u16string(u"\xDCED\xDCA0\xDC80")}) {
+    const std::u16string path = Wide(dir_.path()) + u"/" + text;
+    SetLastError(0);
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "\xC3\xA9"), 0u);
+}
+
+// Many texts made of the units where the mapping has its edges: each one that names a file
+// names its own (CREATE_NEW never finds another text's file), and lists as itself.
+TEST(NameMappingTest, AcceptedTextsNeverMergeAndListAsThemselves) {
+  TempDir dir;
+  const char16_t units[] = {u'a',   0x00E9, 0xD800, 0xDBFF, 0xDC00, 0xDC7F, 0xDC80,
+                            0xDCA0, 0xDCA9, 0xDCB2, 0xDCC3, 0xDCED, 0xDCFF, 0xDE00};
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  std::set<std::u16string> made;
+  for (int i = 0; i < 400; ++i) {
+    std::u16string text;
+    const size_t length = 1 + next() % 5;
+    for (size_t j = 0; j < length; ++j)
+      text.push_back(units[next() % (sizeof(units) / sizeof(units[0]))]);
+    if (made.count(text) != 0)
+      continue;
+    const std::u16string path = Wide(dir.path()) + u"/" + text;
+    SetLastError(0);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+      continue;
+    }
+    EXPECT_TRUE(CloseHandle(file));
+    made.insert(text);
+  }
+  EXPECT_GT(made.size(), 200u);
+  WIN32_FIND_DATAW data;
+  const HANDLE all = FindFirstFileW((Wide(dir.path()) + u"/*").c_str(), &data);
+  ASSERT_NE(all, INVALID_HANDLE_VALUE);
+  std::set<std::u16string> listed;
+  while (FindNextFileW(all, &data)) {
+    if (std::u16string(data.cFileName) != u"..")
+      listed.insert(data.cFileName);
+  }
+  EXPECT_TRUE(FindClose(all));
+  EXPECT_EQ(listed, made);
+}
+
+// Byte strings made of the bytes where the mapping has its edges: every one lists as a text
+// that opens it again.
+TEST(NameMappingTest, EveryByteStringComesBack) {
+  TempDir dir;
+  const char bytes[] = {'a',    '\x80', '\x83', '\xA0', '\xA9', '\xB2',
+                        '\xBF', '\xC3', '\xED', '\xF0', '\x9F', '\xFF'};
+  uint32_t state = 777;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  std::set<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    std::string name;
+    const size_t length = 1 + next() % 6;
+    for (size_t j = 0; j < length; ++j)
+      name.push_back(bytes[next() % sizeof(bytes)]);
+    names.insert(name);
+  }
+  for (const std::string& name : names)
+    testsupport::WriteFileText(dir / name, name);
+  WIN32_FIND_DATAW data;
+  const HANDLE all = FindFirstFileW((Wide(dir.path()) + u"/*").c_str(), &data);
+  ASSERT_NE(all, INVALID_HANDLE_VALUE);
+  std::set<std::string> opened;
+  while (FindNextFileW(all, &data)) {
+    const std::u16string text = data.cFileName;
+    if (text == u"..")
+      continue;
+    const HANDLE file =
+        CreateFileW((Wide(dir.path()) + u"/" + text).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    char buffer[16] = {};
+    DWORD count = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &count, nullptr));
+    EXPECT_TRUE(CloseHandle(file));
+    opened.insert(std::string(buffer, count));
+  }
+  EXPECT_TRUE(FindClose(all));
+  EXPECT_EQ(opened, names);
 }
 
 TEST_F(FileSystemTest, ReadOnlyMapsToTheWriteBits) {

@@ -274,7 +274,13 @@ TEST(FilesTest, HandlesAreCloseOnExec) {
   TempDir dir;
   OpenFile file(dir / "inherited", GENERIC_WRITE, CREATE_ALWAYS);
   ASSERT_TRUE(file.valid());
-  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(file.get()) - 1);
+  // The handle's descriptor: the one open on the file.
+  int fd = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == dir / "inherited")
+      fd = std::stoi(entry.path().filename().string());
+  }
   ASSERT_NE(fcntl(fd, F_GETFD), -1);
   // A child program that reports whether the descriptor is still open after exec.
   const std::string check = "[ -e /proc/self/fd/" + std::to_string(fd) + " ] && exit 1; exit 0";

@@ -77,6 +77,10 @@ const ConversionCase kConversionCases[] = {
      u"b",
      "_b", TRUE},
     {"Cp437", "C", 437, u"\u00E4\u00B5\u20AC", "\x84\xE6_", TRUE},
+    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D are the C1 controls of their number in Windows' table.
+    {"Cp1252", "C", 1252, u"\u20AC\u0081\u008D\u008F\u0090\u009D\u00E9\u0100",
+     "\x80\x81\x8D\x8F\x90\x9D\xE9_", TRUE},
+    {"Cp1252Pair", "C", 1252, u"a\U0001F600b", "a_b", TRUE},
     {"Utf8CodePage", "C", CP_UTF8, u"\u00E4\U0001F600", "\xC3\xA4\xF0\x9F\x98\x80", -1},
     {"Utf8CodePageUnpaired", "C", CP_UTF8, u"x\xD83Dy\xDE00", "x\xEF\xBF\xBDy\xEF\xBF\xBD", -1},
 };
@@ -164,6 +168,33 @@ TEST(TextConversionTest, MultiByteToWideChar) {
   ScopedLocale c_locale("C");
   EXPECT_EQ(MultiByteToWideChar(CP_OEMCP, 0, "x\xE4", 2, out, 16), 2);
   EXPECT_EQ(std::u16string(out, 2), u"x\uFFFD");
+}
+
+// Every byte of a single-byte code page stands for a character and comes back as that byte;
+// where the C library's set leaves a byte of 0x80 to 0x9F undefined, Windows' table has the C1
+// control of the same number.
+TEST(TextConversionTest, SingleByteCodePagesMapEveryByte) {
+  struct Case {
+    UINT code_page;
+    std::u16string holes;  // The characters of the bytes that the C library leaves undefined.
+  };
+  for (const Case& c : {Case{1252, u"\u0081\u008D\u008F\u0090\u009D"},
+                        Case{1250, u"\u0081\u0083\u0088\u0090\u0098"}, Case{437, u""}}) {
+    SCOPED_TRACE(c.code_page);
+    std::string all(256, '\0');
+    for (int byte = 0; byte < 256; ++byte)
+      all[static_cast<size_t>(byte)] = static_cast<char>(byte);
+    char16_t wide[256];
+    ASSERT_EQ(MultiByteToWideChar(c.code_page, MB_ERR_INVALID_CHARS, all.data(), 256, wide, 256),
+              256);
+    for (char16_t hole : c.holes)
+      EXPECT_EQ(wide[hole], hole);
+    char back[256];
+    BOOL used_default = TRUE;
+    ASSERT_EQ(WideCharToMultiByte(c.code_page, 0, wide, 256, back, 256, "_", &used_default), 256);
+    EXPECT_EQ(std::string(back, 256), all);
+    EXPECT_FALSE(used_default);
+  }
 }
 
 TEST(CharUpperTest, MapsSingleCharactersAndTexts) {

@@ -94,21 +94,29 @@ TEST_F(QuorCurrentWorkingDirectoryTest, AccessRefusedForAnUnprivilegedUser) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(QuorCurrentWorkingDirectoryTest, UnrecordableDirectoryIsNeverChanged) {
+// A removed folder has no path to record, but the object holds the folder itself: the change
+// works, and the process is back in that very folder afterwards.
+TEST_F(QuorCurrentWorkingDirectoryTest, RemovedDirectoryIsReturnedTo) {
   const fs::path doomed = temp_ / "doomed";
   fs::create_directory(doomed);
   fs::current_path(doomed);
+  struct stat before;
+  ASSERT_EQ(stat(".", &before), 0);
   fs::remove(doomed);
   {
     QuorCurrentWorkingDirectory directory;
     EXPECT_EQ(directory.Recorded()[0], OLESTR('\0'));
     QuorResult result = directory.ChangeWorkingDirectory(Wide(temp_.path()));
-    EXPECT_FALSE(result.Succeeded());
-    EXPECT_EQ(result.ErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(result.Succeeded()) << result.ErrorCode();
+    EXPECT_EQ(fs::current_path(), fs::canonical(temp_.path()));
   }
-  // Still in the removed folder: getcwd keeps failing.
+  // Back in the removed folder: getcwd fails there, and "." is the same folder as before.
   char buffer[4096];
   EXPECT_EQ(getcwd(buffer, sizeof(buffer)), nullptr);
+  struct stat after;
+  ASSERT_EQ(stat(".", &after), 0);
+  EXPECT_EQ(after.st_dev, before.st_dev);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(QuorCurrentWorkingDirectoryTest, NestedObjectsRestoreInReverseOrder) {

@@ -215,31 +215,28 @@ TEST(FileHandleTest, OpeningAgainClosesTheFirstFile) {
 }
 
 // Closing the handle behind the object's back makes its own close fail, as a handle that the
-// system refuses to close would.
-TEST(FileHandleTest, FailedCloseKeepsTheHandle) {
+// system refuses to close would. The object's handle is gone after that one attempt: the next
+// open works, and the destructor closes nothing more.
+TEST(FileHandleTest, FailedCloseEndsTheHandle) {
   TempDir dir;
   testsupport::WriteFileText(dir / "a", "a");
   testsupport::WriteFileText(dir / "b", "b");
   {
     FileHandle file;
     ASSERT_TRUE(file.OpenForReading(WidePath(dir / "a").c_str()));
-    const HANDLE handle = file.Get();
-    ASSERT_TRUE(CloseHandle(handle));
+    ASSERT_TRUE(CloseHandle(file.Get()));
 
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(file.CloseFile());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_TRUE(file.IsOpen());
-    EXPECT_EQ(file.Get(), handle);
-    // Nothing is opened while the old handle cannot be closed.
-    EXPECT_FALSE(file.OpenForReading(WidePath(dir / "b").c_str()));
-    EXPECT_FALSE(file.CreateForWriting(WidePath(dir / "c").c_str(), CREATE_ALWAYS));
-    EXPECT_EQ(file.Get(), handle);
-    EXPECT_FALSE(std::filesystem::exists(dir / "c"));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.CloseFile());
+    ASSERT_TRUE(file.OpenForReading(WidePath(dir / "b").c_str()));
+    EXPECT_TRUE(testsupport::IsFileOpen(dir / "b"));
     SetLastError(ERROR_DISK_FULL);
   }
-  // The destructor's close failed as well, and left the caller's error alone.
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_FALSE(testsupport::IsFileOpen(dir / "b"));
 }
 
 TEST(FileHandleTest, DestructorClosesAndKeepsTheLastError) {

@@ -35,7 +35,7 @@ endfunction()
 # - names made of dots only ("..."), which are not file names on Windows: such an entry fails
 #   the run there instead of being extracted.
 set(orv_windows_filter_quorbase_library_test
-    "-CurrentDirectoryApiTest.*:QuorCurrentWorkingDirectoryTest.AccessRefusedForAnUnprivilegedUser:QuorCurrentWorkingDirectoryTest.UnrecordableDirectoryIsNeverChanged")
+    "-CurrentDirectoryApiTest.*:QuorCurrentWorkingDirectoryTest.AccessRefusedForAnUnprivilegedUser:QuorCurrentWorkingDirectoryTest.RemovedDirectoryIsReturnedTo")
 set(orv_windows_filter_fileruns_file_run_test
     "-FileRunTest.RefusalsOfAnUnprivilegedHost:HostileArchiveTest.Link*:Entries/HostileZipTest.StaysInsideTheOutputFolder/dots_in_names")
 set(orv_windows_filter_entry_exported_symbols_test "-ExportedSymbolsTest.*")

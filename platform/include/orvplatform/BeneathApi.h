@@ -35,12 +35,6 @@
 #ifndef FILE_ATTRIBUTE_DEVICE
 #define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #endif
-#ifndef FILE_TYPE_UNKNOWN
-#define FILE_TYPE_UNKNOWN 0x0000u
-#define FILE_TYPE_DISK 0x0001u
-#define FILE_TYPE_CHAR 0x0002u
-#define FILE_TYPE_PIPE 0x0003u
-#endif
 
 extern "C" {
 // A handle of the folder at `path`, for the calls below; CloseHandle closes it. Links in `path`
@@ -73,14 +67,5 @@ ORV_BENEATH_API HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD d
 // FIFO, socket or device keeps its attributes (TRUE).
 ORV_BENEATH_API BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD attributes);
 }
-
-#if !defined(_WIN32)
-extern "C" {
-// GetFileType: FILE_TYPE_DISK for a file or folder, FILE_TYPE_CHAR for a character or block
-// device, FILE_TYPE_PIPE for a FIFO or socket, FILE_TYPE_UNKNOWN (with the last error) when the
-// handle is no open file.
-ORV_PLATFORM_API DWORD GetFileType(HANDLE file);
-}
-#endif
 
 #endif  // ORVPLATFORM_BENEATHAPI_H_

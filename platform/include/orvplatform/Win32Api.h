@@ -11,10 +11,16 @@
 //   "name\.." components and repeated separators are resolved in the text first, as Windows
 //   does, so a symbolic link is never followed to find a parent. A drive letter has no meaning:
 //   "C:\x" is the relative name "C:/x".
-// - Invalid UTF-16: an unpaired surrogate is encoded as the three bytes of its code point in
-//   generalized UTF-8 (WTF-8: ED A0 80 to ED BF BF), which no valid UTF-16 text produces, so it
-//   survives the trip to a POSIX name and back without being merged with another name. Bytes of
-//   a POSIX name that are not valid (generalized) UTF-8 come back as U+FFFD.
+// - Names that are not valid text, both ways, without two names ever merging:
+//   - an unpaired surrogate is the three bytes of its code point in generalized UTF-8 (WTF-8:
+//     ED A0 80 to ED BF BF), which no valid UTF-16 text produces, except the escape units below;
+//   - a byte of a POSIX name that starts no valid sequence is the escape unit U+DC00 + byte
+//     (U+DC80 to U+DCFF), and an escape unit in a text is that single byte; so every POSIX name
+//     (a working directory or an entry of a search) comes back as a text that names it again.
+//     The three-byte form of an escape unit is such a byte sequence itself, and so is a
+//     three-byte lead surrogate that a trail unit follows (it would pair up with it);
+//   - a text whose escape units would read back as something else (U+DCC3 U+DCA9 are the bytes
+//     of U+00E9) names no file: every call given it fails with ERROR_INVALID_NAME.
 // - Attributes: FILE_ATTRIBUTE_DIRECTORY from the file type; FILE_ATTRIBUTE_READONLY when the
 //   owner has no write permission (setting it on a file clears every write bit, clearing it
 //   restores the owner's; a folder's mode is never changed, since Windows lets one write into a
@@ -33,8 +39,9 @@
 //   symbolic link itself, never its target.
 // - CreateFileW: a desired access of 0 opens for reading; a folder cannot be opened (as without
 //   FILE_FLAG_BACKUP_SEMANTICS); FILE_ATTRIBUTE_READONLY makes a new file read-only; overlapped
-//   I/O is not supported (ERROR_INVALID_PARAMETER). SetFileTime ignores the creation time, which
-//   Linux cannot set; a null, zero or all-ones time leaves that time alone.
+//   I/O is not supported (ERROR_INVALID_PARAMETER); it never waits for the other end of a FIFO
+//   (the open does not block; reads and writes on the handle do). SetFileTime ignores the creation
+//   time, which Linux cannot set; a null, zero or all-ones time leaves that time alone.
 // - Errors: errno values map to Windows codes in one table; ENOENT is ERROR_FILE_NOT_FOUND when
 //   the parent folder exists and ERROR_PATH_NOT_FOUND when it does not.
 // - FILETIME is 100 ns units since 1601-01-01 UTC (FileTimeFromUnix / UnixFromFileTime).
@@ -49,8 +56,15 @@
 //   locale (nl_langinfo(CODESET), ASCII in the "C" locale), converted with iconv; 65001 is UTF-8.
 //   Any other code page is the C library's "CP<number>" set where it has one (CP437, CP850,
 //   CP1252, ...), else ERROR_INVALID_PARAMETER. A character that the set cannot hold becomes the
-//   default character, without best-fit mapping.
+//   default character, without best-fit mapping. In a single-byte set, a byte of 0x80 to 0x9F
+//   that the C library leaves undefined is the C1 control of the same number, as in Windows'
+//   tables (1252's 0x81, 0x8D, 0x8F, 0x90 and 0x9D; 1250's 0x81, 0x83, 0x88, 0x90 and 0x98);
+//   the few other bytes that Windows maps to private-use characters (in 874, 1253 and 1255)
+//   stay undefined (U+FFFD, or ERROR_NO_UNICODE_TRANSLATION under MB_ERR_INVALID_CHARS).
 // - CharUpperW maps each unit with towupper_l in the C.UTF-8 locale; surrogates stay as they are.
+// - A file handle stands for one open: once closed (also by a CloseHandle that failed) it is
+//   refused with ERROR_INVALID_HANDLE, even after Linux has reused its descriptor number. A
+//   search call refuses every handle that is not a live search, with ERROR_INVALID_HANDLE.
 // - Handles are not inherited by child processes (every descriptor is opened close-on-exec), and
 //   files are created with mode 0666 less the process's umask.
 //
@@ -259,6 +273,7 @@ inline bool operator==(REFGUID a, REFGUID b) {
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_DIRECTORY 267L
+#define ERROR_BAD_FILE_TYPE 222L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_CANT_RESOLVE_FILENAME 1921L
 #define ERROR_NOT_SAME_DEVICE 17L
@@ -415,6 +430,11 @@ ORV_PLATFORM_API HMODULE GetModuleHandleA(LPCSTR module_name);
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
@@ -491,7 +511,12 @@ ORV_PLATFORM_API BOOL GetFileInformationByHandle(HANDLE file,
 ORV_PLATFORM_API BOOL SetFileTime(HANDLE file, const FILETIME* creation_time,
                                   const FILETIME* last_access_time,
                                   const FILETIME* last_write_time);
+// Ends the handle whatever the result: after a failed close (the file system reported an error,
+// as NFS may) the handle is gone too, and every later use of it fails with ERROR_INVALID_HANDLE.
 ORV_PLATFORM_API BOOL CloseHandle(HANDLE object);
+// FILE_TYPE_DISK for a regular file or a folder, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE for a
+// FIFO or a socket; FILE_TYPE_UNKNOWN with the last error set on failure.
+ORV_PLATFORM_API DWORD GetFileType(HANDLE file);
 
 ORV_PLATFORM_API HANDLE FindFirstFileW(LPCWSTR file_name, LPWIN32_FIND_DATAW find_data);
 ORV_PLATFORM_API BOOL FindNextFileW(HANDLE find_file, LPWIN32_FIND_DATAW find_data);
@@ -550,6 +575,12 @@ namespace orvplatform {
 ORV_PLATFORM_API FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 ORV_PLATFORM_API void UnixFromFileTime(const FILETIME& time, int64_t* seconds,
                                        int64_t* nanoseconds);
+// A handle to the process's working directory, which leads back to that folder even after it
+// has been removed or renamed; closed with CloseHandle. INVALID_HANDLE_VALUE with the last error
+// on failure.
+ORV_PLATFORM_API HANDLE OpenWorkingDirectory();
+// Makes the folder of a handle from OpenWorkingDirectory the working directory again.
+ORV_PLATFORM_API BOOL SetWorkingDirectoryByHandle(HANDLE folder);
 }  // namespace orvplatform
 
 #endif  // ORVPLATFORM_WIN32API_H_

@@ -1,10 +1,12 @@
 // QuorCurrentWorkingDirectory: changes the process's working directory for a scope and puts the
 // host's back afterwards.
 //
-// The constructor records the working directory that the process has then; the destructor
-// restores it when ChangeWorkingDirectory has changed it. Where the working directory cannot be
-// recorded (it was removed, say), ChangeWorkingDirectory refuses, so that an object never leaves
-// the process in a folder it cannot return from.
+// The constructor takes a way back to the working directory that the process has then; the
+// destructor takes it when ChangeWorkingDirectory has changed the working directory. On Linux
+// the way back is a handle to the folder itself, so a folder that was removed (whose path cannot
+// be read) is returned to as well; on Windows it is the folder's path, which Windows does not
+// let anyone remove meanwhile. Where there is no way back, ChangeWorkingDirectory refuses, so
+// that an object never leaves the process in a folder it cannot return from.
 //
 // Thread safety: the working directory belongs to the whole process. Nothing else may depend on
 // it, or change it, while such an object lives; objects must be destroyed in the reverse order
@@ -12,11 +14,14 @@
 #ifndef QUORBASE_QUORCURRENTWORKINGDIRECTORY_H_
 #define QUORBASE_QUORCURRENTWORKINGDIRECTORY_H_
 
+#include <memory>
 #include <string>
 
 #include "quorbase/QuorBaseExport.h"
 #include "quorbase/QuorResult.h"
 #include "quorbase/QuorString.h"
+
+class WorkingDirectoryReturn;
 
 class QUORBASE_API QuorCurrentWorkingDirectory {
  public:
@@ -27,8 +32,8 @@ class QUORBASE_API QuorCurrentWorkingDirectory {
   QuorCurrentWorkingDirectory& operator=(const QuorCurrentWorkingDirectory&) = delete;
 
   // Makes `directory` the process's working directory. Failure (the working directory is then
-  // unchanged): an empty text (ERROR_PATH_NOT_FOUND), a working directory that could not be
-  // recorded at construction (its code), or the system's refusal (its code).
+  // unchanged): an empty text (ERROR_PATH_NOT_FOUND), no way back taken at construction (its
+  // code), or the system's refusal (its code).
   QuorResult ChangeWorkingDirectory(const QuorString& directory);
 
   // The working directory recorded at construction; empty when it could not be recorded.
@@ -36,7 +41,7 @@ class QUORBASE_API QuorCurrentWorkingDirectory {
 
  private:
   std::basic_string<WCHAR> recorded_;
-  DWORD record_error_ = ERROR_SUCCESS;
+  std::unique_ptr<WorkingDirectoryReturn> way_back_;
   bool changed_ = false;
 };
 
