@@ -24,6 +24,18 @@ bool InflateDecoder::Reset() {
   return true;
 }
 
+void InflateDecoder::Resume(uint8_t bits, int bit_count, const uint8_t* window, size_t window_size,
+                            uint32_t crc, uint64_t size) {
+  Reset();
+  if (window_size > 0)
+    isal_inflate_set_dict(state_.get(), const_cast<uint8_t*>(window),  // only read
+                          static_cast<uint32_t>(window_size));
+  state_->read_in = bits;
+  state_->read_in_length = bit_count;
+  state_->crc = crc;
+  state_->total_out = static_cast<uint32_t>(size);  // ISIZE is the size modulo 2^32
+}
+
 DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*in_final*/,
                                     size_t* in_used, uint8_t* out, size_t out_bytes,
                                     size_t* out_made) {

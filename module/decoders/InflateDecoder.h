@@ -29,6 +29,12 @@ class InflateDecoder final : public Decoder {
   DecodeStatus Decode(const uint8_t* in, size_t in_bytes, bool in_final, size_t* in_used,
                       uint8_t* out, size_t out_bytes, size_t* out_made) override;
   bool Reset() override;
+  // Readies the decoder to go on with a stream from inside it, at a block start: `bits` are the
+  // `bit_count` (< 8) unused bits of the byte before the next input, `window` the bytes before
+  // (at most 32 KiB are used), and `crc` and `size` the CRC-32 and count of all bytes before, so
+  // that a gzip member's trailer is still checked over the whole member.
+  void Resume(uint8_t bits, int bit_count, const uint8_t* window, size_t window_size, uint32_t crc,
+              uint64_t size);
 
   // kGzipMemberBody: the CRC32 of the output so far.
   uint32_t Crc() const;

@@ -6,6 +6,7 @@
 
 #include "decoders/InflateDecoder.h"
 #include "gzip/GzipHeader.h"
+#include "gzip/ParallelMember.h"
 
 namespace orvmodule::gzip {
 
@@ -54,10 +55,21 @@ HRESULT CheckTrailer(InStreamReader& reader, const InflateDecoder& decoder, uint
 
 // Inflates one member's deflate data and checks its trailer, from the reader's position.
 HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
-                      uint8_t* out, MemberEnd* end) {
-  // The header is parsed by GzipHeader, which ISA-L's own parser would not let us bound.
-  decoder.Reset();
+                      ParallelMembers& parallel, uint8_t* out, MemberEnd* end) {
+  // The header is parsed by GzipHeader, which ISA-L's own parser would not let us bound. A large
+  // member is decoded in parallel first, as far as that goes; the decoder goes on from there.
   uint64_t produced_total = 0;
+  ParallelMemberEnd parallel_end = ParallelMemberEnd::kResumed;
+  HRESULT parallel_hr = parallel.Decode(reader, writer, decoder, &produced_total, &parallel_end);
+  if (FAILED(parallel_hr))
+    return parallel_hr;
+  if (parallel_end != ParallelMemberEnd::kResumed) {
+    *end = parallel_end == ParallelMemberEnd::kOk          ? MemberEnd::kOk
+           : parallel_end == ParallelMemberEnd::kCrcError  ? MemberEnd::kCrcError
+           : parallel_end == ParallelMemberEnd::kDataError ? MemberEnd::kDataError
+                                                           : MemberEnd::kTruncated;
+    return S_OK;
+  }
   bool eof = false;
   for (;;) {
     if (reader.Available() == 0 && !eof) {
@@ -125,6 +137,7 @@ HRESULT OnlyZerosFollow(InStreamReader& reader, bool* only_zeros) {
 HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) {
   InflateDecoder decoder(InflateDecoder::Format::kGzipMemberBody);
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
+  ParallelMembers parallel;
   for (bool first = true;; first = false) {
     GzipHeader header;
     HeaderStatus status = HeaderStatus::kOk;
@@ -139,7 +152,7 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
       return S_OK;
     }
     MemberEnd end = MemberEnd::kOk;
-    hr = InflateMember(reader, writer, decoder, out.get(), &end);
+    hr = InflateMember(reader, writer, decoder, parallel, out.get(), &end);
     if (FAILED(hr))
       return hr;
     switch (end) {

@@ -1,0 +1,69 @@
+// A deflate decoder that starts at any bit offset without knowing the 32 KiB window before it:
+// bytes copied from that window come out as markers (the window position), resolved later.
+#ifndef MODULE_DECODERS_MARKERINFLATE_H_
+#define MODULE_DECODERS_MARKERINFLATE_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvmodule {
+
+constexpr size_t kDeflateWindowSize = 32768;
+
+// Output symbols below 256 are bytes; kMarkerBase + w stands for byte w of the unknown window
+// (the 32 KiB before the start, w = 0 the oldest).
+constexpr uint16_t kMarkerBase = 32768;
+
+// What one decoding run produced: first symbols that may hold markers, then, once the last
+// 32 KiB of output hold no marker (so nothing later can), plain bytes.
+struct MarkedOutput {
+  std::vector<uint16_t> symbols;
+  // bytes[0, history) repeats the symbols' last bytes as the copy source; the output follows.
+  std::vector<uint8_t> bytes;
+  size_t history = 0;
+  // The lowest window position a marker names (kDeflateWindowSize when none does).
+  size_t lowest_marker = kDeflateWindowSize;
+
+  size_t OutputSize() const { return symbols.size() + bytes.size() - history; }
+  void Clear();
+};
+
+enum class ChunkEnd {
+  kBoundary,   // a block starts at or after the stop offset: the run ends there
+  kFinal,      // the final block ended
+  kDataError,  // the data is not deflate from this start
+  kInputEnd,   // the input ended inside a block
+  kOutputCap,  // more output than the caller's cap
+  kCancelled,
+};
+
+struct ChunkRequest {
+  // `data` holds `size` bytes and 8 readable bytes after them.
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  uint64_t start_bit = 0;
+  // The run stops at the first block start at or after this bit offset.
+  uint64_t stop_bit = 0;
+  // At the stream's start no window exists: a reference before the output is an error.
+  bool at_stream_start = false;
+  // The input ends with `data`: nothing follows it.
+  bool input_ends_here = false;
+  size_t output_cap = 0;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Decodes blocks from `request.start_bit`; `*end_bit` is where decoding stopped (for kBoundary
+// and kFinal: the next block's start, or the bit after the final block).
+ChunkEnd InflateMarked(const ChunkRequest& request, MarkedOutput* out, uint64_t* end_bit);
+
+// Finds the first bit offset in [search_begin, search_end) from which deflate blocks decode up
+// to the stop offset (or to the final block, or to the input's end), and leaves that decoding
+// in `out`. `*start_bit` is set to the offset found; false when none is found.
+bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t search_end,
+                    MarkedOutput* out, uint64_t* start_bit, uint64_t* end_bit, ChunkEnd* end);
+
+}  // namespace orvmodule
+
+#endif  // MODULE_DECODERS_MARKERINFLATE_H_

@@ -1,0 +1,50 @@
+// One deflate stream decoded on several cores: the input is cut into chunks, each chunk is
+// decoded on a worker from a block start found by trial (window references as markers), and
+// the chunks are joined in order on the caller's thread.
+#ifndef MODULE_DECODERS_PARALLELINFLATE_H_
+#define MODULE_DECODERS_PARALLELINFLATE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "decoders/WorkerPool.h"
+
+namespace orvmodule {
+
+// Where the parallel decoding stopped.
+struct ParallelInflateEnd {
+  // True: the final block was decoded and `bit` is the bit offset after it. False: decoding
+  // must go on one-threaded from `bit`, with `window` (the last bytes before it, at most
+  // 32 KiB); that happens for damaged data and for chunks whose start was guessed wrong, so
+  // that the one-thread decoder gives every result from there on.
+  bool final_block = false;
+  uint64_t bit = 0;  // from the start of the deflate data
+  std::vector<uint8_t> window;
+  uint32_t crc = 0;    // CRC-32 of the bytes handed over
+  uint64_t size = 0;   // how many bytes were handed over
+};
+
+struct ParallelInflateIo {
+  // Reads up to `size` bytes, as many as the input has; `*read` < size only at its end.
+  // False stops the decoding (the caller keeps its reason).
+  std::function<bool(uint8_t* data, size_t size, size_t* read)> read;
+  // Hands bytes over; false stops the decoding.
+  std::function<bool(const uint8_t* data, size_t size)> write;
+};
+
+// Decodes raw deflate data read through `io` from its first bit. Every `io` call is made on
+// the caller's thread; the pool's workers only decode. Returns false when an `io` call did.
+// A chunk's output is handed over only once its start is proven to be the previous chunk's end,
+// so what is handed over is always the stream's true output.
+//
+// Memory: at most (workers + 1) chunks in flight, each with its input and the next chunk's
+// (2 x chunk_size), and its output, at most 8 x chunk_size symbols of 2 bytes; plus two
+// 32 KiB windows. A chunk that would produce more ends the parallel part.
+bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
+                       ParallelInflateEnd* end);
+
+}  // namespace orvmodule
+
+#endif  // MODULE_DECODERS_PARALLELINFLATE_H_
