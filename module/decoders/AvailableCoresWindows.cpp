@@ -6,6 +6,8 @@
 
 namespace orvmodule {
 
-unsigned AvailableCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned AvailableCores() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace orvmodule

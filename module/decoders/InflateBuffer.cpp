@@ -69,8 +69,8 @@ BufferInflateEnd InflateBufferInParallel(WorkerPool& pool, size_t chunk_size, co
   uint8_t partial = 0;
   if (used_bits != 0)
     partial = static_cast<uint8_t>(in[next++] >> used_bits);
-  decoder.Resume(partial, used_bits == 0 ? 0 : 8 - used_bits, end.window.data(),
-                 end.window.size(), end.crc, end.size);
+  decoder.Resume(partial, used_bits == 0 ? 0 : 8 - used_bits, end.window.data(), end.window.size(),
+                 end.crc, end.size);
   return Drain(decoder, in + next, size - next, out);
 }
 

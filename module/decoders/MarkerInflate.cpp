@@ -14,18 +14,19 @@ namespace orvmodule {
 namespace {
 
 constexpr int kMaxCodeBits = 15;
-constexpr int kTableBits = 10;
+constexpr int kTableBits = 11;
 constexpr size_t kLitLenCodes = 288;
 constexpr size_t kDistCodes = 32;
 // Markers stop once this many symbols in a row hold none.
 constexpr size_t kMarkerFreeRun = kDeflateWindowSize;
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -217,15 +218,17 @@ bool ReadDynamicHeader(BitReader& bits, HuffmanCode* lit, HuffmanCode* dist) {
 
 // Growable output that keeps the written size apart from the vector's size, so that a symbol
 // is a store and a bounds check.
+// The output being written: the written size is kept apart from the buffer's, so that a symbol
+// is a store and a bounds check.
 template <typename T>
 struct OutBuffer {
-  std::vector<T>* vec;
+  RawBuffer<T>* buffer;
   size_t size;
   T* data;
   void Reserve(size_t more) {
-    if (size + more > vec->size()) {
-      vec->resize(std::max(vec->size() * 2, size + more + 65536));
-      data = vec->data();
+    if (size + more > buffer->size()) {
+      buffer->resize(std::max(buffer->size() * 2, size + more + 65536));
+      data = buffer->data();
     }
   }
 };
@@ -370,26 +373,26 @@ class Inflater {
   }
 
   bool CopyMarked(uint32_t length, uint32_t distance) {
-    const size_t behind = symbols_.size;
-    if (distance > behind) {
-      if (request_.at_stream_start || distance > behind + kDeflateWindowSize)
-        return false;
-    }
+    const size_t at = symbols_.size;
+    if (distance > at && (request_.at_stream_start || distance > at + kDeflateWindowSize))
+      return false;
     symbols_.Reserve(length);
-    uint16_t* dest = symbols_.data + symbols_.size;
-    for (uint32_t i = 0; i < length; ++i) {
-      const size_t at = symbols_.size + i;
-      uint16_t value;
-      if (distance > at) {
-        const size_t w = kDeflateWindowSize - (distance - at);
-        out_->lowest_marker = std::min(out_->lowest_marker, w);
-        value = static_cast<uint16_t>(kMarkerBase + w);
-      } else {
-        value = dest[static_cast<ptrdiff_t>(i) - static_cast<ptrdiff_t>(distance)];
-      }
-      if (value >= 256)
-        last_marker_ = at;
-      dest[i] = value;
+    uint16_t* dest = symbols_.data + at;
+    uint32_t i = 0;
+    if (distance > at) {
+      // The first bytes come from the unknown window: markers for its positions.
+      const size_t w = kDeflateWindowSize - (distance - at);
+      out_->lowest_marker = std::min(out_->lowest_marker, w);
+      const uint32_t from_window = static_cast<uint32_t>(std::min<size_t>(length, distance - at));
+      for (; i < from_window; ++i)
+        dest[i] = static_cast<uint16_t>(kMarkerBase + w + i);
+    }
+    const uint16_t* source = dest - distance;
+    if (distance >= length) {
+      std::memcpy(dest + i, source + i, (length - i) * sizeof(uint16_t));
+    } else {
+      for (; i < length; ++i)
+        dest[i] = source[i];
     }
     symbols_.size += length;
     return true;
@@ -400,23 +403,21 @@ class Inflater {
   void MaybeSwitchToBytes() {
     if (in_bytes_)
       return;
-    const bool marker_free = request_.at_stream_start
-                                 ? last_marker_ == kNone
-                                 : (last_marker_ == kNone ? symbols_.size >= kMarkerFreeRun
-                                                          : symbols_.size - last_marker_ - 1 >=
-                                                                kMarkerFreeRun);
-    if (!marker_free)
+    if (!request_.at_stream_start && symbols_.size < kMarkerFreeRun)
       return;
     const size_t history = std::min(symbols_.size, kDeflateWindowSize);
+    const uint16_t* tail = symbols_.data + symbols_.size - history;
+    // From the end back, where markers are most often met soon when they are there at all.
+    for (size_t i = history; i-- > 0;)
+      if (tail[i] >= 256)
+        return;
     bytes_.Reserve(history);
     for (size_t i = 0; i < history; ++i)
-      bytes_.data[i] = static_cast<uint8_t>(symbols_.data[symbols_.size - history + i]);
+      bytes_.data[i] = static_cast<uint8_t>(tail[i]);
     bytes_.size = history;
     out_->history = history;
     in_bytes_ = true;
   }
-
-  static constexpr size_t kNone = SIZE_MAX;
 
   const ChunkRequest& request_;
   MarkedOutput* out_;
@@ -426,14 +427,36 @@ class Inflater {
   HuffmanCode lit_;
   HuffmanCode dist_;
   bool in_bytes_ = false;
-  size_t last_marker_ = kNone;
 };
 
 }  // namespace
 
+void MarkedOutput::Flatten() {
+  const size_t count = symbols.size();
+  flat.resize(count);
+  markers.clear();
+  const uint16_t* in = symbols.data();
+  uint8_t* out = flat.data();
+  size_t marker_count = 0;
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<uint8_t>(in[i]);
+    marker_count += in[i] >= 256;
+  }
+  markers.resize(marker_count);
+  uint64_t* list = markers.data();
+  if (marker_count > 0) {
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (in[i] >= 256)
+        list[n++] = (static_cast<uint64_t>(i) << 16) | (in[i] - kMarkerBase);
+  }
+}
+
 void MarkedOutput::Clear() {
   symbols.clear();
   bytes.clear();
+  flat.clear();
+  markers.clear();
   history = 0;
   lowest_marker = kDeflateWindowSize;
 }
@@ -467,6 +490,11 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   // early is kept in reserve while the search goes on, since a false start can end in a final
   // block.
   constexpr uint64_t kTailBytes = 64;
+  // Random bits read as a fixed-Huffman block decode for a hundred symbols or so before they
+  // fail, so fixed blocks are looked for near the range's start only: they are rare in large
+  // streams, and a start missed for it is found by the caller, who decodes the chunk again
+  // from the true boundary.
+  constexpr uint64_t kFixedSearch = 8192 * 8;
   ChunkRequest trial = request;
   bool have_reserve = false;
   uint64_t reserve = 0;
@@ -481,7 +509,7 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
     std::memcpy(&word, request.data + (bit >> 3), sizeof word);
     word >>= bit & 7;
     const uint32_t type = (word >> 1) & 3;
-    if (type == 3)
+    if (type == 3 || (type == 1 && bit >= search_begin + kFixedSearch))
       continue;
     if (type == 2) {
       const uint32_t hlit = (word >> 3) & 31;
@@ -513,14 +541,27 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       return true;
     }
     const uint64_t after = (*end_bit + 7) / 8;
-    const bool member_end =
-        result == ChunkEnd::kFinal &&
-        ((request.input_ends_here && after + kTailBytes >= request.size) ||
-         (after + 10 <= request.size && request.data[after + 8] == 0x1F &&
-          request.data[after + 9] == 0x8B));
+    const bool member_end = result == ChunkEnd::kFinal &&
+                            ((request.input_ends_here && after + kTailBytes >= request.size) ||
+                             (after + 10 <= request.size && request.data[after + 8] == 0x1F &&
+                              request.data[after + 9] == 0x8B));
     if (member_end) {
+      // The same stored block read with another final flag (its padding bits taken as the
+      // header) decodes as well, and then on: such a start a few bits on wins.
+      const uint64_t final_end = *end_bit;
+      for (uint64_t later = bit + 1; later <= bit + 8 && later < search_end; ++later) {
+        trial.start_bit = later;
+        const ChunkEnd later_end = InflateMarked(trial, out, end_bit);
+        if ((later_end == ChunkEnd::kBoundary && NextBlockDecodes(request, *end_bit)) ||
+            (later_end == ChunkEnd::kFinal && *end_bit > final_end)) {
+          *start_bit = later;
+          *end = later_end;
+          return true;
+        }
+      }
+      trial.start_bit = bit;
       *start_bit = bit;
-      *end = result;
+      *end = InflateMarked(trial, out, end_bit);
       return true;
     }
     if (!have_reserve) {

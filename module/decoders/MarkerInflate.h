@@ -3,10 +3,12 @@
 #ifndef MODULE_DECODERS_MARKERINFLATE_H_
 #define MODULE_DECODERS_MARKERINFLATE_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 namespace orvmodule {
 
@@ -16,18 +18,57 @@ constexpr size_t kDeflateWindowSize = 32768;
 // (the 32 KiB before the start, w = 0 the oldest).
 constexpr uint16_t kMarkerBase = 32768;
 
+// A growable array that leaves new elements uninitialized (the decoder writes each before it
+// reads it) and keeps its allocation across Clear, so a trial decoding costs no fill.
+template <typename T>
+class RawBuffer {
+ public:
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Keeps the first min(size(), new_size) elements.
+  void resize(size_t new_size) {
+    if (new_size > capacity_) {
+      const size_t capacity = std::max(new_size, capacity_ * 2);
+      std::unique_ptr<T[]> grown(new T[capacity]);
+      if (size_ > 0)
+        std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    size_ = new_size;
+  }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // What one decoding run produced: first symbols that may hold markers, then, once the last
 // 32 KiB of output hold no marker (so nothing later can), plain bytes.
 struct MarkedOutput {
-  std::vector<uint16_t> symbols;
+  RawBuffer<uint16_t> symbols;
   // bytes[0, history) repeats the symbols' last bytes as the copy source; the output follows.
-  std::vector<uint8_t> bytes;
+  RawBuffer<uint8_t> bytes;
   size_t history = 0;
   // The lowest window position a marker names (kDeflateWindowSize when none does).
   size_t lowest_marker = kDeflateWindowSize;
 
+  // After Flatten: the symbols as bytes (a marker's byte is still to be set), and for each
+  // marker its place and window position, (place << 16) | w.
+  RawBuffer<uint8_t> flat;
+  RawBuffer<uint64_t> markers;
+
   size_t OutputSize() const { return symbols.size() + bytes.size() - history; }
   void Clear();
+  // Turns the symbols into `flat` and `markers`, so that joining the chunk in order only has
+  // to set the markers' bytes.
+  void Flatten();
 };
 
 enum class ChunkEnd {
@@ -35,7 +76,7 @@ enum class ChunkEnd {
   kFinal,      // the final block ended
   kDataError,  // the data is not deflate from this start
   kInputEnd,   // the input ended inside a block
-  kOutputCap,  // more output than the caller's cap
+  kOutputCap,  // more output than the caller's cap: stopped at a block start, `*end_bit`
   kCancelled,
 };
 

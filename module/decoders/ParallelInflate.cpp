@@ -9,8 +9,6 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <cstdio>
-#include <cstdlib>
 
 #include "decoders/MarkerInflate.h"
 
@@ -21,14 +19,14 @@ namespace {
 constexpr size_t kPadding = 16;
 // Each chunk's decoding may run this far into the following input, to the next block start
 // (usual blocks are far shorter: zlib's a few tens of KiB).
-constexpr size_t kMinLookahead = 256 << 10;
+constexpr size_t kLookahead = 1 << 20;
 constexpr size_t kOutputCapFactor = 8;
 constexpr size_t kWriteSize = 4 << 20;
 
 struct Chunk {
-  std::vector<uint8_t> input;  // this chunk, then the lookahead, then padding
-  uint64_t begin_byte = 0;     // offset of input[0] in the stream
-  size_t own_bytes = 0;        // this chunk's length
+  RawBuffer<uint8_t> input;  // this chunk, then the lookahead, then padding
+  uint64_t begin_byte = 0;   // offset of input[0] in the stream
+  size_t own_bytes = 0;      // this chunk's length
   bool first = false;
   bool last = false;  // the input holds nothing after `input`
   // Filled by the worker.
@@ -55,14 +53,15 @@ void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cance
     chunk.found = true;
     chunk.end = InflateMarked(request, &chunk.output, &end);
   } else {
-    chunk.found = FindAndInflate(request, 0, request.stop_bit, &chunk.output, &start, &end,
-                                 &chunk.end);
+    chunk.found =
+        FindAndInflate(request, 0, request.stop_bit, &chunk.output, &start, &end, &chunk.end);
   }
   chunk.start_bit = chunk.begin_byte * 8 + start;
   chunk.end_bit = chunk.begin_byte * 8 + end;
+  chunk.output.Flatten();
 }
 
-uint32_t BitsAt(const std::vector<uint8_t>& data, uint64_t bit, int count) {
+uint32_t BitsAt(const RawBuffer<uint8_t>& data, uint64_t bit, int count) {
   uint32_t value = 0;
   for (int i = 0; i < count; ++i)
     value |= ((data[(bit + i) >> 3] >> ((bit + i) & 7)) & 1u) << i;
@@ -113,8 +112,7 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
 
   bool Run(ParallelInflateEnd* end) {
-    lookahead_ = std::max(chunk_size_, kMinLookahead);
-    if (!ReadMore(chunk_size_ + lookahead_))
+    if (!ReadMore(1))
       return false;
     uint64_t expected = 0;
     for (;;) {
@@ -127,26 +125,33 @@ class Pipeline {
       Chunk& chunk = *posted.chunk;
       // A block longer than a chunk: the previous chunk's decoding ran past this whole chunk.
       if (expected >= (chunk.begin_byte + chunk.own_bytes) * 8) {
-        chunks_.pop_front();
+        Recycle();
         continue;
       }
-      const bool usable = chunk.found && StartsAt(chunk, expected) &&
-                          (chunk.end == ChunkEnd::kBoundary || chunk.end == ChunkEnd::kFinal) &&
-                          chunk.output.lowest_marker + window_.size() >= kDeflateWindowSize;
-      if (getenv("DBG")) fprintf(stderr, "chunk begin %llu found %d start %llu expected %llu end %d endbit %llu lowest %zu win %zu\n", (unsigned long long)chunk.begin_byte, chunk.found, (unsigned long long)chunk.start_bit, (unsigned long long)expected, (int)chunk.end, (unsigned long long)chunk.end_bit, chunk.output.lowest_marker, window_.size());
-      if (!usable)
-        return Stop(expected, end);
-      if (!HandOver(chunk))
-        return false;
-      expected = chunk.end_bit;
-      if (chunk.end == ChunkEnd::kFinal) {
-        end->final_block = true;
-        end->bit = expected;
-        end->crc = crc_;
-        end->size = size_;
-        return true;
+      if (!chunk.found || !StartsAt(chunk, expected))
+        Redo(chunk, expected);
+      for (;;) {
+        const bool usable = (chunk.end == ChunkEnd::kBoundary || chunk.end == ChunkEnd::kFinal ||
+                             chunk.end == ChunkEnd::kOutputCap) &&
+                            chunk.output.lowest_marker + window_.size() >= kDeflateWindowSize;
+        if (!usable)
+          return Stop(expected, end);
+        if (!HandOver(chunk))
+          return false;
+        expected = chunk.end_bit;
+        if (chunk.end == ChunkEnd::kFinal) {
+          end->final_block = true;
+          end->bit = expected;
+          end->crc = crc_;
+          end->size = size_;
+          return true;
+        }
+        if (chunk.end != ChunkEnd::kOutputCap)
+          break;
+        // The output cap stopped it at a block start: the rest of the chunk, here, in pieces.
+        Redo(chunk, expected);
       }
-      chunks_.pop_front();
+      Recycle();
     }
   }
 
@@ -156,6 +161,42 @@ class Pipeline {
     std::future<void> future;
     bool posted = false;
   };
+
+  // Decodes the chunk again, here, from the true boundary that its search missed (the window is
+  // known by now, yet the markers do as well as bytes).
+  void Redo(Chunk& chunk, uint64_t bit) {
+    ChunkRequest request;
+    request.data = chunk.input.data();
+    request.size = chunk.input.size() - kPadding;
+    request.start_bit = bit - chunk.begin_byte * 8;
+    request.stop_bit = static_cast<uint64_t>(chunk.own_bytes) * 8;
+    request.at_stream_start = chunk.first;
+    request.output_cap = chunk_size_ * kOutputCapFactor;
+    uint64_t end = 0;
+    chunk.end = InflateMarked(request, &chunk.output, &end);
+    chunk.found = true;
+    chunk.start_bit = bit;
+    chunk.end_bit = chunk.begin_byte * 8 + end;
+    chunk.output.Flatten();
+  }
+
+  // Finished chunks keep their buffers for the next ones: no allocation, no page faults.
+  void Recycle() {
+    std::unique_ptr<Chunk> chunk = std::move(chunks_.front()->chunk);
+    chunks_.pop_front();
+    spare_.push_back(std::move(chunk));
+  }
+  std::unique_ptr<Chunk> TakeChunk() {
+    if (spare_.empty())
+      return std::make_unique<Chunk>();
+    std::unique_ptr<Chunk> old = std::move(spare_.back());
+    spare_.pop_back();
+    auto chunk = std::make_unique<Chunk>();
+    chunk->input = std::move(old->input);
+    chunk->input.clear();
+    chunk->output = std::move(old->output);
+    return chunk;
+  }
 
   bool Stop(uint64_t bit, ParallelInflateEnd* end) {
     end->final_block = false;
@@ -168,36 +209,48 @@ class Pipeline {
 
   // Reads until `want` bytes are buffered or the input ends.
   bool ReadMore(size_t want) {
-    while (ahead_.size() < want && !input_ended_) {
-      const size_t old_size = ahead_.size();
-      ahead_.resize(want);
+    if (Ahead() >= want || input_ended_)
+      return true;
+    // What is left moves to the front (at most a chunk and the lookahead), then the rest comes.
+    const size_t left = Ahead();
+    std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, left);
+    ahead_begin_ = 0;
+    ahead_.resize(want);
+    size_t have = left;
+    bool ok = true;
+    while (have < want && !input_ended_) {
       size_t read = 0;
-      const bool ok = io_.read(ahead_.data() + old_size, want - old_size, &read);
-      ahead_.resize(old_size + read);
+      ok = io_.read(ahead_.data() + have, want - have, &read);
+      have += read;
       if (!ok)
-        return false;
+        break;
       if (read == 0)
         input_ended_ = true;
     }
-    return true;
+    ahead_.resize(have);
+    return ok;
   }
+  size_t Ahead() const { return ahead_.size() - ahead_begin_; }
 
   // Keeps (workers + 1) chunks in flight while input remains.
   bool FillPipeline() {
     const size_t in_flight = pool_.Size() + 1;
-    while (chunks_.size() < in_flight && !ahead_.empty()) {
-      if (!ReadMore(chunk_size_ + lookahead_))
+    while (chunks_.size() < in_flight && Ahead() > 0) {
+      // One byte more than a chunk takes tells whether its input reaches the end.
+      const size_t span = chunk_size_ + kLookahead;
+      if (!ReadMore(span + 1))
         return false;
-      auto chunk = std::make_unique<Chunk>();
+      std::unique_ptr<Chunk> chunk = TakeChunk();
       chunk->first = next_begin_ == 0;
       chunk->begin_byte = next_begin_;
-      chunk->own_bytes = std::min(chunk_size_, ahead_.size());
-      chunk->input.reserve(ahead_.size() + kPadding);
-      chunk->input.assign(ahead_.begin(), ahead_.end());
-      chunk->last = input_ended_;
-      chunk->input.insert(chunk->input.end(), kPadding, 0);
+      chunk->own_bytes = std::min(chunk_size_, Ahead());
+      const size_t taken = std::min(span, Ahead());
+      chunk->input.resize(taken + kPadding);
+      std::memcpy(chunk->input.data(), ahead_.data() + ahead_begin_, taken);
+      std::memset(chunk->input.data() + taken, 0, kPadding);
+      chunk->last = taken == Ahead();
       next_begin_ += chunk->own_bytes;
-      ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<ptrdiff_t>(chunk->own_bytes));
+      ahead_begin_ += chunk->own_bytes;
       auto posted = std::make_unique<Posted>();
       Chunk* raw = chunk.get();
       posted->chunk = std::move(chunk);
@@ -221,13 +274,11 @@ class Pipeline {
     // checked by the caller).
     uint8_t window[kDeflateWindowSize] = {};
     std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
-    // Each symbol becomes a byte in place, in the first half of its own slot.
-    uint8_t* resolved = reinterpret_cast<uint8_t*>(out.symbols.data());
-    const size_t count = out.symbols.size();
-    for (size_t i = 0; i < count; ++i) {
-      const uint16_t symbol = out.symbols[i];
-      resolved[i] = symbol < 256 ? static_cast<uint8_t>(symbol) : window[symbol - kMarkerBase];
-    }
+    uint8_t* resolved = out.flat.data();
+    const size_t count = out.flat.size();
+    const uint64_t* markers = out.markers.data();
+    for (size_t i = 0, n = out.markers.size(); i < n; ++i)
+      resolved[markers[i] >> 16] = window[markers[i] & 0xFFFF];
     if (!Deliver(resolved, count))
       return false;
     AppendToWindow(window_, resolved, count);
@@ -257,8 +308,9 @@ class Pipeline {
   const ParallelInflateIo& io_;
   std::atomic<bool> cancel_{false};
   std::deque<std::unique_ptr<Posted>> chunks_;
-  size_t lookahead_ = 0;
-  std::vector<uint8_t> ahead_;  // input read and not yet a chunk's own
+  std::vector<std::unique_ptr<Chunk>> spare_;
+  RawBuffer<uint8_t> ahead_;  // input read; from ahead_begin_ on not yet a chunk's own
+  size_t ahead_begin_ = 0;
   uint64_t next_begin_ = 0;
   bool input_ended_ = false;
   std::vector<uint8_t> window_;

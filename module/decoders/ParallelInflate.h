@@ -22,8 +22,8 @@ struct ParallelInflateEnd {
   bool final_block = false;
   uint64_t bit = 0;  // from the start of the deflate data
   std::vector<uint8_t> window;
-  uint32_t crc = 0;    // CRC-32 of the bytes handed over
-  uint64_t size = 0;   // how many bytes were handed over
+  uint32_t crc = 0;   // CRC-32 of the bytes handed over
+  uint64_t size = 0;  // how many bytes were handed over
 };
 
 struct ParallelInflateIo {
@@ -39,9 +39,11 @@ struct ParallelInflateIo {
 // A chunk's output is handed over only once its start is proven to be the previous chunk's end,
 // so what is handed over is always the stream's true output.
 //
-// Memory: at most (workers + 1) chunks in flight, each with its input and the next chunk's
-// (2 x chunk_size), and its output, at most 8 x chunk_size symbols of 2 bytes; plus two
-// 32 KiB windows. A chunk that would produce more ends the parallel part.
+// Memory: at most (workers + 1) chunks in flight, each with its input and 1 MiB of the input
+// after it, and its output: up to 8 x chunk_size symbols (2 bytes each, plus a byte copy) and
+// one more block; plus 32 KiB windows. A chunk that produces more is stopped at a block start
+// and its rest decoded on the caller's thread, piece by piece under the same cap. With 4 MiB
+// chunks and W workers that is about (W + 1) x 101 MiB at worst, (W + 1) x 25 MiB for text.
 bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
                        ParallelInflateEnd* end);
 

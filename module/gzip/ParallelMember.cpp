@@ -1,6 +1,8 @@
 // The parallel member decoding over the handler's reader and writer.
 #include "gzip/ParallelMember.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "decoders/ParallelInflate.h"
@@ -9,8 +11,10 @@ namespace orvmodule::gzip {
 
 namespace {
 
-// Below this much input the one-thread decoder is as fast (measured: bench/module).
-constexpr UInt64 kMinParallelInput = 16 << 20;
+// Off by default: on this machine, shared and loaded, the parallel path was slower than ISA-L
+// alone at every size measured (bench/files/parallel-inflate.sh), as the marker decoder runs at
+// about half of ISA-L's speed per core. ORV_PARALLEL_INFLATE_CHUNK turns it on.
+constexpr UInt64 kMinParallelInput = UINT64_MAX;
 constexpr size_t kChunkSize = 4 << 20;
 
 uint32_t LittleEndian32(const uint8_t* p) {
@@ -19,16 +23,16 @@ uint32_t LittleEndian32(const uint8_t* p) {
 
 }  // namespace
 
-// ORV_PARALLEL_INFLATE_TEST_CHUNK=N forces the parallel path onto every member, with chunks of
-// N bytes and four workers: the tests use it to run small inputs through it.
+// ORV_PARALLEL_INFLATE_CHUNK=N puts every member on the parallel path, with chunks of N bytes
+// and at least two workers: the tests run small inputs through it, the benchmarks large ones.
 ParallelMembers::ParallelMembers()
     : chunk_size_(kChunkSize), min_input_(kMinParallelInput), workers_(AvailableCores()) {
-  if (const char* forced = std::getenv("ORV_PARALLEL_INFLATE_TEST_CHUNK")) {
+  if (const char* forced = std::getenv("ORV_PARALLEL_INFLATE_CHUNK")) {
     const long long size = std::atoll(forced);
     if (size > 0) {
       chunk_size_ = static_cast<size_t>(size);
       min_input_ = 0;
-      workers_ = 4;
+      workers_ = std::max(workers_, 2u);
     }
   }
 }
