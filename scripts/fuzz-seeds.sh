@@ -6,7 +6,7 @@ set -euo pipefail
 out=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{memory_entry,zip_handler,path_syntax,wide_string}
+mkdir -p "$out"/{memory_entry,zip_handler,path_syntax,wide_string,parallel_inflate}
 python3 - "$work" <<'PY'
 import os, random, sys
 w = sys.argv[1]
@@ -55,3 +55,17 @@ for p in 'C:\dir\file.txt' 'c:/' '\\server\share\dir' '\\?\UNC\server\share\x' '
 done
 head -c 256 /dev/urandom > "$out/wide_string/random"
 printf '\000a\000b\001\001\012\001\002\003ABC\011\040\000' > "$out/wide_string/ops"
+# parallel_inflate: options byte (chunk size, raw or to be compressed, damage), then a level and
+# strategy byte and the data; or raw deflate data made by gzip and zlib.
+i=0
+for opts in '\000\006' '\001\011' '\002\024' '\003\035' '\000\047' '\011\006'; do
+  prefix "$opts" "$work/data.bin" "$out/parallel_inflate/zlib$i"
+  i=$((i + 1))
+done
+python3 - "$work" "$out/parallel_inflate" <<'PY'
+import sys, zlib, os
+data = open(os.path.join(sys.argv[1], "data.bin"), "rb").read()
+for level in (0, 1, 6, 9):
+    c = zlib.compressobj(level, zlib.DEFLATED, -15)
+    open(os.path.join(sys.argv[2], "raw%d" % level), "wb").write(b"\x05" + c.compress(data) + c.flush())
+PY

@@ -16,7 +16,7 @@ bin=build/fuzz/bin
 seeds=build/fuzz/seeds
 scripts/fuzz-seeds.sh "$seeds"
 status=0
-for target in memory_entry zip_handler path_syntax wide_string; do
+for target in memory_entry zip_handler path_syntax wide_string parallel_inflate; do
   corpus=build/fuzz/corpus/$target
   findings=build/fuzz/findings/$target
   mkdir -p "$corpus" "$findings"

@@ -10,6 +10,8 @@
 int FuzzMemoryEntry(const uint8_t* data, size_t size);
 // The archive module's zip handler on arbitrary bytes through an in-memory IInStream.
 int FuzzZipHandler(const uint8_t* data, size_t size);
+// The parallel inflate against ISA-L alone, on arbitrary deflate data or zlib's streams.
+int FuzzParallelInflate(const uint8_t* data, size_t size);
 // The path functions over arbitrary UTF-16 text.
 int FuzzPathSyntax(const uint8_t* data, size_t size);
 // Sequences of WideString operations against a plain model.

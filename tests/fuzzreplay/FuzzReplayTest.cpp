@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
                          ::testing::Values(Target{"memory_entry", FuzzMemoryEntry},
                                            Target{"zip_handler", FuzzZipHandler},
                                            Target{"path_syntax", FuzzPathSyntax},
-                                           Target{"wide_string", FuzzWideString}),
+                                           Target{"wide_string", FuzzWideString},
+                                           Target{"parallel_inflate", FuzzParallelInflate}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
