@@ -4,6 +4,7 @@
 // every kind come through, blocks of every type crossing chunk borders).
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "FuzzHarnesses.h"
@@ -57,7 +58,14 @@ int FuzzParallelInflate(const uint8_t* data, size_t size) {
   const orvmodule::BufferInflateEnd got_end =
       orvmodule::InflateBufferInParallel(pool, chunk, stream.data(), stream.size(), &got);
   FUZZ_CHECK(got_end == expected_end);
-  FUZZ_CHECK(got == expected);
+  // Sound data: the same bytes. Damaged data: what came before the error is a prefix of the
+  // one-thread decoder's (ISA-L's output before an error depends on where it started).
+  if (expected_end == orvmodule::BufferInflateEnd::kOk) {
+    FUZZ_CHECK(got == expected);
+  } else {
+    FUZZ_CHECK(got.size() <= expected.size());
+    FUZZ_CHECK(std::equal(got.begin(), got.end(), expected.begin()));
+  }
   if ((options & 0x0C) == 0)
     FUZZ_CHECK(expected_end == orvmodule::BufferInflateEnd::kOk);
   return 0;

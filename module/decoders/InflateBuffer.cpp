@@ -48,7 +48,8 @@ BufferInflateEnd InflateBufferInParallel(WorkerPool& pool, size_t chunk_size, co
   ParallelInflateIo io;
   io.read = [&](uint8_t* data, size_t want, size_t* read) {
     *read = std::min(want, size - position);
-    std::memcpy(data, in + position, *read);
+    if (*read > 0)
+      std::memcpy(data, in + position, *read);
     position += *read;
     return true;
   };

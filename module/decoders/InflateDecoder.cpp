@@ -9,8 +9,10 @@
 namespace orvmodule {
 
 // The state holds ISA-L's history and tables, so it lives on the heap and is reused from stream
-// to stream. (Not value-initialized: isal_inflate_init sets what the decoder reads.)
-InflateDecoder::InflateDecoder(Format format) : format_(format), state_(new inflate_state) {
+// to stream. Value-initialized: isal_inflate_init leaves the history buffer as it is, and ISA-L
+// copies from it for a damaged stream's reference to before its start, which would otherwise
+// hand out whatever the heap held there.
+InflateDecoder::InflateDecoder(Format format) : format_(format), state_(new inflate_state()) {
   Reset();
 }
 

@@ -33,8 +33,8 @@ constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5, 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-// Reads bits least significant first; the input has 16 readable bytes past its end, so a read
-// may run past the end and the caller checks the position afterwards.
+// Reads bits least significant first; the input has kInputPadding zero bytes past its end, so a
+// read may run past the end and the caller checks the position afterwards.
 class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size, uint64_t position)
@@ -307,7 +307,9 @@ class Inflater {
     if (bits_.Position() + uint64_t{len} * 8 > bits_.EndBits())
       return ChunkEnd::kInputEnd;
     const uint8_t* source = bits_.BytePointer();
-    if (in_bytes_) {
+    if (len == 0) {
+      // An empty stored block, as a sync flush writes.
+    } else if (in_bytes_) {
       bytes_.Reserve(len);
       std::memcpy(bytes_.data + bytes_.size, source, len);
       bytes_.size += len;

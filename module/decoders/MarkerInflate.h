@@ -13,6 +13,9 @@
 namespace orvmodule {
 
 constexpr size_t kDeflateWindowSize = 32768;
+// Zero bytes after the input that the decoder may read past its end before it checks (a
+// dynamic header reads up to 14 + 57 bits, a match 48, and a read takes 8 bytes at once).
+constexpr size_t kInputPadding = 64;
 
 // Output symbols below 256 are bytes; kMarkerBase + w stands for byte w of the unknown window
 // (the 32 KiB before the start, w = 0 the oldest).
@@ -81,7 +84,7 @@ enum class ChunkEnd {
 };
 
 struct ChunkRequest {
-  // `data` holds `size` bytes and 8 readable bytes after them.
+  // `data` holds `size` bytes and kInputPadding zero bytes after them.
   const uint8_t* data = nullptr;
   size_t size = 0;
   uint64_t start_bit = 0;

@@ -16,7 +16,7 @@ namespace orvmodule {
 
 namespace {
 
-constexpr size_t kPadding = 16;
+constexpr size_t kPadding = kInputPadding;
 // Each chunk's decoding may run this far into the following input, to the next block start
 // (usual blocks are far shorter: zlib's a few tens of KiB).
 constexpr size_t kLookahead = 1 << 20;
@@ -140,6 +140,8 @@ class Pipeline {
           return false;
         expected = chunk.end_bit;
         if (chunk.end == ChunkEnd::kFinal) {
+          if (!flushed_ && !Flush())
+            return false;
           end->final_block = true;
           end->bit = expected;
           end->crc = crc_;
@@ -170,7 +172,8 @@ class Pipeline {
     request.size = chunk.input.size() - kPadding;
     request.start_bit = bit - chunk.begin_byte * 8;
     request.stop_bit = static_cast<uint64_t>(chunk.own_bytes) * 8;
-    request.at_stream_start = chunk.first;
+    // Only a decoding from the stream's first bit has no window before it.
+    request.at_stream_start = bit == 0;
     request.output_cap = chunk_size_ * kOutputCapFactor;
     uint64_t end = 0;
     chunk.end = InflateMarked(request, &chunk.output, &end);
@@ -198,7 +201,22 @@ class Pipeline {
     return chunk;
   }
 
+  bool Flush() {
+    flushed_ = true;
+    std::vector<uint8_t> held = std::move(held_);
+    for (size_t done = 0; done < held.size(); done += kWriteSize)
+      if (!io_.write(held.data() + done, std::min(kWriteSize, held.size() - done)))
+        return false;
+    return true;
+  }
+
   bool Stop(uint64_t bit, ParallelInflateEnd* end) {
+    if (!flushed_) {
+      bit = 0;
+      window_.clear();
+      crc_ = 0;
+      size_ = 0;
+    }
     end->final_block = false;
     end->bit = bit;
     end->window = window_;
@@ -213,7 +231,8 @@ class Pipeline {
       return true;
     // What is left moves to the front (at most a chunk and the lookahead), then the rest comes.
     const size_t left = Ahead();
-    std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, left);
+    if (left > 0)
+      std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, left);
     ahead_begin_ = 0;
     ahead_.resize(want);
     size_t have = left;
@@ -273,7 +292,8 @@ class Pipeline {
     // The window as 32 KiB, its known bytes at the end (markers never name the unknown part:
     // checked by the caller).
     uint8_t window[kDeflateWindowSize] = {};
-    std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
+    if (!window_.empty())
+      std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
     uint8_t* resolved = out.flat.data();
     const size_t count = out.flat.size();
     const uint64_t* markers = out.markers.data();
@@ -290,7 +310,16 @@ class Pipeline {
     return true;
   }
 
+  // The first 32 KiB are held back: should the parallel part stop before them, the one-thread
+  // decoder starts over from the stream's first bit instead of from a window shorter than its
+  // own reach (ISA-L, resumed, takes a short window as a full one).
   bool Deliver(const uint8_t* data, size_t size) {
+    if (!flushed_) {
+      crc_ = crc32_gzip_refl(crc_, data, size);
+      size_ += size;
+      held_.insert(held_.end(), data, data + size);
+      return size_ < kDeflateWindowSize || Flush();
+    }
     while (size > 0) {
       const size_t piece = std::min(size, kWriteSize);
       crc_ = crc32_gzip_refl(crc_, data, piece);
@@ -314,6 +343,8 @@ class Pipeline {
   uint64_t next_begin_ = 0;
   bool input_ended_ = false;
   std::vector<uint8_t> window_;
+  std::vector<uint8_t> held_;
+  bool flushed_ = false;
   uint32_t crc_ = 0;
   uint64_t size_ = 0;
 };
