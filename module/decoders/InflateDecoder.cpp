@@ -35,7 +35,7 @@ void InflateDecoder::Resume(uint8_t bits, int bit_count, const uint8_t* window, 
   state_->read_in = bits;
   state_->read_in_length = bit_count;
   state_->crc = crc;
-  state_->total_out = static_cast<uint32_t>(size);  // ISIZE is the size modulo 2^32
+  state_->total_out = static_cast<uint32_t>(size);
 }
 
 DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*in_final*/,

@@ -32,7 +32,7 @@ class InflateDecoder final : public Decoder {
   // Readies the decoder to go on with a stream from inside it, at a block start: `bits` are the
   // `bit_count` (< 8) unused bits of the byte before the next input, `window` the bytes before
   // (at most 32 KiB are used), and `crc` and `size` the CRC-32 and count of all bytes before, so
-  // that a gzip member's trailer is still checked over the whole member. REQUIRES: the window is
+  // that Crc() still covers the whole member. REQUIRES: the window is
   // 32 KiB, or all that came before (then `size` is its length): ISA-L checks a distance against
   // the window and the count together.
   void Resume(uint8_t bits, int bit_count, const uint8_t* window, size_t window_size, uint32_t crc,
