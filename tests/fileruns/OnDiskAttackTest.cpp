@@ -13,6 +13,7 @@
 
 #include "FileRunTestSupport.h"
 #include "Orv7ZipIntf.h"
+#include "OutputFolderTest.h"
 
 namespace fileruns {
 namespace {
@@ -24,23 +25,11 @@ std::string ReadText(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class OnDiskAttackTest : public RunTest {
+class OnDiskAttackTest : public OutputFolderTest {
  protected:
   void SetUp() override {
-    RunTest::SetUp();
-    fs::create_directories(out_);
-    fs::create_directories(outside_);
+    OutputFolderTest::SetUp();
     testsupport::WriteFileText(outside_ / "target.txt", "precious");
-  }
-
-  Outcome ExtractInto(const std::vector<ZipEntry>& entries) {
-    const fs::path zip = temp_ / "attack.zip";
-    MakeZip(zip, entries);
-    std::basic_string<WCHAR> folder = Wide(out_);
-    return Capture([&] {
-      return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
-          Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, folder.data());
-    });
   }
 
   Outcome XzToFile(const fs::path& output) {
@@ -54,9 +43,6 @@ class OnDiskAttackTest : public RunTest {
   std::string Message(const char* text, const std::string& item) {
     return std::string("Error: ") + text + out_.string() + "\\" + item;
   }
-
-  const fs::path out_ = temp_ / "out";
-  const fs::path outside_ = temp_ / "outside";
 };
 
 TEST_F(OnDiskAttackTest, LinksUnderWildcardNamesAreReplacedNotFollowed) {

@@ -6,33 +6,14 @@
 
 #include "FileRunTestSupport.h"
 #include "Orv7ZipIntf.h"
+#include "OutputFolderTest.h"
 
 namespace fileruns {
 namespace {
 
 using Tree = std::map<std::string, std::string>;
 
-class OnDiskTest : public RunTest {
- protected:
-  void SetUp() override {
-    RunTest::SetUp();
-    fs::create_directories(out_);
-    fs::create_directories(outside_);
-  }
-
-  Outcome ExtractInto(const std::vector<ZipEntry>& entries) {
-    const fs::path zip = temp_ / "attack.zip";
-    MakeZip(zip, entries);
-    std::basic_string<WCHAR> folder = Wide(out_);
-    return Capture([&] {
-      return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
-          Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, folder.data());
-    });
-  }
-
-  const fs::path out_ = temp_ / "out";
-  const fs::path outside_ = temp_ / "outside";
-};
+class OnDiskTest : public OutputFolderTest {};
 
 bool IsReadOnly(const fs::path& path) {
   return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;

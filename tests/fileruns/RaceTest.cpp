@@ -10,6 +10,7 @@
 
 #include "FileRunTestSupport.h"
 #include "Orv7ZipIntf.h"
+#include "OutputFolderTest.h"
 
 namespace {
 
@@ -70,32 +71,17 @@ namespace {
 
 using Tree = std::map<std::string, std::string>;
 
-class RaceTest : public RunTest {
+class RaceTest : public OutputFolderTest {
  protected:
   void SetUp() override {
-    RunTest::SetUp();
-    fs::create_directories(out_);
-    fs::create_directories(outside_);
+    OutputFolderTest::SetUp();
     testsupport::WriteFileText(outside_ / "target.txt", "precious");
   }
   void TearDown() override {
     after_unlink = nullptr;
     after_futimens = nullptr;
-    RunTest::TearDown();
+    OutputFolderTest::TearDown();
   }
-
-  Outcome ExtractInto(const std::vector<ZipEntry>& entries) {
-    const fs::path zip = temp_ / "race.zip";
-    MakeZip(zip, entries);
-    std::basic_string<WCHAR> folder = Wide(out_);
-    return Capture([&] {
-      return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
-          Wide(zip).c_str(), Orv7ZiplibIntf::CompressionTypeZip, folder.data());
-    });
-  }
-
-  const fs::path out_ = temp_ / "out";
-  const fs::path outside_ = temp_ / "outside";
 };
 
 TEST_F(RaceTest, FolderSwappedForALinkMidRunIsNotFollowed) {
