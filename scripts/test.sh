@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the format check, the release build and the
-# sanitizer build, both with warnings as errors, the Windows x64 build under Wine, then every fuzz
-# target for a minute on its corpus.
+# sanitizer build, both with warnings as errors, the suites that run on several threads under
+# ThreadSanitizer, the Windows x64 build under Wine, then every fuzz target for a minute on its
+# corpus.
 #
 #   scripts/test.sh            the whole suite (what CI runs)
 #   scripts/test.sh --quick    while developing: the format check, the release build and its suite
@@ -19,7 +20,7 @@ esac
 scripts/setup.sh
 echo "== format"
 scripts/check-format.sh
-presets="release asan"
+presets="release asan tsan"
 if $quick; then presets="release"; fi
 for preset in $presets; do
   echo "== $preset: build"

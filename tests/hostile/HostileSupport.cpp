@@ -70,7 +70,7 @@ std::vector<std::string> ListTree(const std::filesystem::path& root) {
 }
 
 uint64_t StreamingMemoryBound() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return uint64_t{768} << 20;
 #else
   return uint64_t{128} << 20;
