@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "zip/Crc32.h"
+#include "zip/EntryData.h"
 #include "zip/MethodDecoders.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipFormat.h"
@@ -21,37 +22,12 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
   *op_result = kOpResultOk;
   if (entry.is_dir)
     return S_OK;
-  // Another entry's bytes are never extracted again under this entry's name.
-  if (entry.shares_local_header) {
-    *op_result = kOpResultHeadersError;
-    return S_OK;
-  }
-
-  // Local header: its signature and method must agree with the directory.
-  uint8_t local[kLocalHeaderBytes];
-  uint64_t header_position = entry.local_header_offset + offset_shift;
-  HRESULT hr = ReadExactlyAt(source, header_position, local, sizeof(local));
-  if (FAILED(hr))
+  EntryData data;
+  HRESULT hr = LocateEntryData(source, offset_shift, entry, &data, op_result);
+  if (FAILED(hr) || *op_result != kOpResultOk)
     return hr;
-  if (hr != S_OK) {
-    *op_result = kOpResultUnexpectedEnd;
-    return S_OK;
-  }
-  if (Le32(local) != kLocalHeaderSignature || Le16(local + 8) != entry.method) {
-    *op_result = kOpResultHeadersError;
-    return S_OK;
-  }
-  uint64_t position = header_position + kLocalHeaderBytes + Le16(local + 26) + Le16(local + 28);
-  uint64_t packed = entry.compressed_bytes;
-  // The data must end before the next entry's local header: in a well-formed archive nothing
-  // else lies between them.
-  if (entry.has_next_local_header) {
-    const uint64_t next_header = entry.next_local_header + offset_shift;
-    if (position > next_header || packed > next_header - position) {
-      *op_result = kOpResultHeadersError;
-      return S_OK;
-    }
-  }
+  uint64_t position = data.position;
+  uint64_t packed = data.packed;
 
   const bool encrypted = (entry.flags & kFlagEncrypted) != 0;
   if (encrypted && (entry.method == kMethodAes || (entry.flags & kFlagStrongEncryption) != 0)) {
@@ -90,7 +66,7 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
     // With a data descriptor the CRC was not known when the header was made, so the check byte
     // is the high byte of the local header's time instead.
     uint8_t check = (entry.flags & kFlagDataDescriptor) != 0
-                        ? static_cast<uint8_t>(Le16(local + 10) >> 8)
+                        ? static_cast<uint8_t>(data.local_time >> 8)
                         : static_cast<uint8_t>(entry.crc32 >> 24);
     decryptor.emplace(password);
     if (!decryptor->DecryptHeader(header, check)) {
@@ -107,36 +83,19 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
 
   // Only the entry's own region is read: data that would run into the directory (or past the
   // source) belongs to a truncated archive.
-  data_end = std::min(data_end, source.Size());
-  const uint64_t available = position < data_end ? data_end - position : 0;
+  const uint64_t available = BytesBefore(source, data_end, position);
   DataOutcome outcome;
-  hr = StreamData(source, position, std::min(packed, available), *decoder,
-                  decryptor ? &*decryptor : nullptr, entry.uncompressed_bytes, writer, &outcome);
+  ZipCryptoDecryptor* const decrypting = decryptor ? &*decryptor : nullptr;
+  if (entry.method == kMethodStored) {
+    hr =
+        CopyStoredData(source, position, std::min(packed, available), decrypting, writer, &outcome);
+  } else {
+    hr = StreamData(source, position, std::min(packed, available), *decoder, decrypting,
+                    entry.uncompressed_bytes, writer, &outcome);
+  }
   if (FAILED(hr))
     return hr;
-  const bool truncated = available < packed || outcome.short_read;
-
-  switch (outcome.end) {
-    case LoopEnd::kDataError:
-    case LoopEnd::kTooLong:
-      *op_result = kOpResultDataError;
-      break;
-    case LoopEnd::kUnsupported:
-      *op_result = kOpResultUnsupportedMethod;
-      break;
-    case LoopEnd::kInputEnd:
-      *op_result = kOpResultUnexpectedEnd;
-      break;
-    case LoopEnd::kStreamEnd:
-      if (truncated) {
-        *op_result = kOpResultUnexpectedEnd;
-      } else if (outcome.produced != entry.uncompressed_bytes) {
-        *op_result = kOpResultDataError;
-      } else if (outcome.crc != entry.crc32) {
-        *op_result = kOpResultCrcError;
-      }
-      break;
-  }
+  *op_result = DataResult(outcome, available < packed || outcome.short_read, entry);
   return S_OK;
 }
 
@@ -180,40 +139,43 @@ HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64
       if (FAILED(hr))
         return hr;
       if (too_long) {
-        outcome->end = LoopEnd::kTooLong;
+        outcome->end = DataEnd::kTooLong;
         return S_OK;
       }
     }
-    switch (status) {
-      case DecodeStatus::kStreamEnd:
-        outcome->end = LoopEnd::kStreamEnd;
-        return S_OK;
-      case DecodeStatus::kDataError:
-      case DecodeStatus::kCheckError:
-      case DecodeStatus::kUnsupportedOptions:
-        outcome->end = LoopEnd::kDataError;
-        return S_OK;
-      case DecodeStatus::kMemoryLimit:
-      case DecodeStatus::kOutOfMemory:
-        outcome->end = LoopEnd::kUnsupported;
-        return S_OK;
-      case DecodeStatus::kOk:
-      case DecodeStatus::kNoProgress:  // what that means is decided below, as for any decoder
-        break;
-    }
-    if (used == 0 && made == 0) {
-      // A decoder that takes nothing from input it was given has met data it cannot use; one
-      // that wants more after the last byte has met the end of a truncated stream.
-      if (in_begin < in_end) {
-        outcome->end = LoopEnd::kDataError;
-        return S_OK;
-      }
-      if (in_final) {
-        outcome->end = LoopEnd::kInputEnd;
-        return S_OK;
-      }
-    }
+    if (DecodeStepEnds(status, used, made, in_end - in_begin, in_final, &outcome->end))
+      return S_OK;
   }
+}
+
+HRESULT EntryExtractor::CopyStoredData(ByteSource& source, uint64_t position, uint64_t left,
+                                       ZipCryptoDecryptor* decryptor, ItemWriter& writer,
+                                       DataOutcome* outcome) {
+  // Stored bytes go from the read straight to the host's write: one pass over them.
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kOutputBufferBytes));
+    size_t got = 0;
+    HRESULT hr = source.ReadAt(position, out_.get(), want, &got);
+    if (FAILED(hr))
+      return hr;
+    if (decryptor != nullptr)
+      decryptor->Decrypt(out_.get(), got);
+    outcome->crc = Crc32Update(outcome->crc, out_.get(), got);
+    outcome->produced += got;
+    if (got > 0) {
+      hr = writer.Write(out_.get(), got);
+      if (FAILED(hr))
+        return hr;
+    }
+    if (got < want) {
+      outcome->short_read = true;
+      break;
+    }
+    position += got;
+    left -= got;
+  }
+  outcome->end = DataEnd::kStreamEnd;
+  return S_OK;
 }
 
 }  // namespace orvmodule::zip

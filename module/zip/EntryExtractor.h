@@ -10,6 +10,7 @@
 
 #include "handler/ExtractDriver.h"
 #include "zip/ByteSource.h"
+#include "zip/EntryData.h"
 #include "zip/MethodDecoders.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipEntry.h"
@@ -41,20 +42,14 @@ class EntryExtractor {
                   Int32* op_result);
 
  private:
-  // How the data loop ended, before the size and CRC checks.
-  enum class LoopEnd { kStreamEnd, kInputEnd, kDataError, kUnsupported, kTooLong };
-  struct DataOutcome {
-    LoopEnd end = LoopEnd::kInputEnd;
-    bool short_read = false;  // the source ended before the bytes it was to hold
-    uint64_t produced = 0;
-    uint32_t crc = 0;
-  };
-
   // Reads `left` bytes at `position`, decrypts and decodes them, and writes at most `max_output`
   // bytes to `writer`. Returns only host failures; the rest is in `*outcome`.
   HRESULT StreamData(ByteSource& source, uint64_t position, uint64_t left, Decoder& decoder,
                      ZipCryptoDecryptor* decryptor, uint64_t max_output, ItemWriter& writer,
                      DataOutcome* outcome);
+  // The same for a stored entry's `left` bytes, copied through without a decoder.
+  HRESULT CopyStoredData(ByteSource& source, uint64_t position, uint64_t left,
+                         ZipCryptoDecryptor* decryptor, ItemWriter& writer, DataOutcome* outcome);
 
   std::unique_ptr<uint8_t[]> in_;
   std::unique_ptr<uint8_t[]> out_;
