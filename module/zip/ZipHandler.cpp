@@ -2,15 +2,20 @@
 #include "zip/ZipHandler.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "decoders/WorkerPool.h"
 #include "handler/ExtractDriver.h"
 #include "handler/HandlerBase.h"
 #include "handler/PropVariant.h"
 #include "zip/ByteSource.h"
 #include "zip/CentralDirectory.h"
+#include "zip/DecodeAhead.h"
 #include "zip/EntryExtractor.h"
 #include "zip/EntryNames.h"
 #include "zip/EntryTimes.h"
@@ -119,6 +124,8 @@ class ZipHandler : public orvmodule::HandlerBase {
                          : total_packed + entry.compressed_bytes;
     }
     EntryExtractor extractor;
+    std::unique_ptr<DecodeAhead> ahead = StartDecodeAhead(indices, num_items);
+    size_t position = 0;
     // One question per Extract call: the host's answer serves every encrypted entry.
     std::optional<std::string> password;
     PasswordProvider passwords = [&](std::string* out) {
@@ -135,8 +142,16 @@ class ZipHandler : public orvmodule::HandlerBase {
     UInt64 packed_done = 0;
     auto decode = [&](UInt32 index, ItemWriter& writer, Int32* op_result) {
       const ZipEntry& entry = directory_.entries[index];
-      HRESULT hr = extractor.Extract(*source_, directory_.offset_shift, directory_.directory_start,
-                                     entry, passwords, writer, op_result);
+      DecodedEntry decoded;
+      HRESULT hr = S_OK;
+      if (ahead && ahead->Take(position++, &decoded)) {
+        *op_result = decoded.op_result;
+        if (decoded.size > 0)
+          hr = writer.Write(decoded.data, decoded.size);
+      } else {
+        hr = extractor.Extract(*source_, directory_.offset_shift, directory_.directory_start, entry,
+                               passwords, writer, op_result);
+      }
       if (FAILED(hr))
         return hr;
       packed_done += std::min(entry.compressed_bytes, total_packed - packed_done);
@@ -148,6 +163,38 @@ class ZipHandler : public orvmodule::HandlerBase {
   }
 
  private:
+  // The decode-ahead for the entries that Extract is to visit, or null when it has none to do
+  // (or the list is invalid, which Extract refuses before any entry).
+  std::unique_ptr<DecodeAhead> StartDecodeAhead(const UInt32* indices, UInt32 num_items) const {
+    const UInt32 count = static_cast<UInt32>(directory_.entries.size());
+    std::vector<UInt32> order;
+    if (num_items == UINT32_MAX) {
+      order.resize(count);
+      for (UInt32 i = 0; i < count; ++i)
+        order[i] = i;
+    } else if (indices != nullptr || num_items == 0) {
+      order.assign(indices, indices + num_items);
+    }
+    size_t decodable = 0;
+    for (const UInt32 index : order) {
+      if (index >= count)
+        return nullptr;
+      decodable += DecodeAhead::Decodable(directory_.entries[index]) ? 1 : 0;
+    }
+    if (decodable == 0)
+      return nullptr;
+    unsigned workers = AvailableCores() - 1;
+    // ORV_ZIP_DECODE_AHEAD=off streams every entry on the caller's thread, =N sets the number of
+    // workers: the tests compare the ways on one machine.
+    if (const char* forced = std::getenv("ORV_ZIP_DECODE_AHEAD")) {
+      if (std::strcmp(forced, "off") == 0)
+        return nullptr;
+      workers = static_cast<unsigned>(std::strtoul(forced, nullptr, 10));
+    }
+    workers = static_cast<unsigned>(std::min<size_t>(workers, decodable));
+    return std::make_unique<DecodeAhead>(*source_, directory_, std::move(order), workers);
+  }
+
   std::unique_ptr<InStreamSource> source_;
   CentralDirectory directory_;
 };

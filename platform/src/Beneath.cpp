@@ -1,7 +1,9 @@
 // The calls beneath a folder handle over openat, mkdirat, unlinkat and fchmodat: no symbolic
 // link is followed at any step, whatever another process changes meanwhile.
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,6 +121,51 @@ extern "C" HANDLE OrvOpenFolderBeneath(HANDLE folder, LPCWSTR name, BOOL create)
   }
   SetLastError(ERROR_PATH_NOT_FOUND);
   return INVALID_HANDLE_VALUE;
+}
+
+extern "C" HANDLE OrvOpenFolderPathBeneath(HANDLE folder, LPCWSTR path) {
+  // The path's components, each converted as one name, joined with '/'.
+  std::string posix;
+  std::string component;
+  const char16_t* units = path != nullptr ? path : u"";
+  for (size_t start = 0;;) {
+    size_t end = start;
+    while (units[end] != 0 && units[end] != u'/' && units[end] != u'\\')
+      ++end;
+    if (end > start && !(end == start + 1 && units[start] == u'.')) {
+      if (!orvplatform::PosixNameFromUtf16(units + start, end - start, &component) ||
+          component == "..") {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+      }
+      if (!posix.empty())
+        posix.push_back('/');
+      posix.append(component);
+    }
+    if (units[end] == 0)
+      break;
+    start = end + 1;
+  }
+  // The kernel resolves the whole path beneath the folder at once and refuses any link on the
+  // way, so no level can be swapped between the steps of a walk.
+  open_how how = {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, FdFromHandle(folder), posix.empty() ? "." : posix.c_str(), &how,
+                 sizeof(how));
+  } while (fd == -1 && (errno == EINTR || errno == EAGAIN));
+  if (fd == -1) {
+    // A kernel or sandbox without openat2 says so in one of these ways.
+    if (errno == ENOSYS || errno == EPERM || errno == E2BIG || errno == EINVAL) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+    } else {
+      orvplatform::SetLastErrorFromErrno(errno);
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+  return orvplatform::HandleFromFd(static_cast<int>(fd));
 }
 
 extern "C" DWORD OrvGetFileAttributesBeneath(HANDLE folder, LPCWSTR name) {

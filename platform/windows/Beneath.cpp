@@ -167,6 +167,12 @@ extern "C" BOOL OrvDeleteFileBeneath(HANDLE folder, LPCWSTR name) {
   return ok;
 }
 
+// Each level is its own NtCreateFile here; the caller walks them.
+extern "C" HANDLE OrvOpenFolderPathBeneath(HANDLE /*folder*/, LPCWSTR /*path*/) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return INVALID_HANDLE_VALUE;
+}
+
 extern "C" HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD desired_access,
                                        DWORD share_mode) {
   // FILE_CREATE fails on anything that stands there, a dangling link included.

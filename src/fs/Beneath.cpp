@@ -7,8 +7,14 @@
 
 UniqueFileHandle OpenFolderChainBeneath(HANDLE root, const WCHAR* path, uint32_t length,
                                         bool create) {
-  UniqueFileHandle level(OrvOpenFolderBeneath(root, OLESTR("."), /*create=*/FALSE));
+  // Where the folders stand already (every item after the first of a folder), the system finds
+  // the whole chain in one step; the walk below makes what is missing and names what is wrong.
   WideString component;
+  component.AssignRange(path, length);
+  UniqueFileHandle level(OrvOpenFolderPathBeneath(root, component.data()));
+  if (level.IsValid())
+    return level;
+  level = UniqueFileHandle(OrvOpenFolderBeneath(root, OLESTR("."), /*create=*/FALSE));
   uint32_t start = 0;
   while (level.IsValid() && start < length) {
     uint32_t end = start;

@@ -47,6 +47,12 @@ ORV_BENEATH_API HANDLE OrvOpenFolder(LPCWSTR path);
 // and with ERROR_DIRECTORY when something else than a folder does; nothing is followed.
 ORV_BENEATH_API HANDLE OrvOpenFolderBeneath(HANDLE folder, LPCWSTR name, BOOL create);
 
+// A handle of the existing folder at the relative `path` beneath `folder`, found in one step with
+// no link followed at any level. Either separator splits `path`; empty and "." components are
+// skipped; ".." fails with ERROR_INVALID_NAME. Fails with ERROR_NOT_SUPPORTED where the system
+// cannot resolve a path in one step (Windows, Linux before 5.6): the caller then opens the levels
+// one at a time with OrvOpenFolderBeneath, as it does after any failure, which also names it.
+ORV_BENEATH_API HANDLE OrvOpenFolderPathBeneath(HANDLE folder, LPCWSTR path);
 // The attributes of the entry `name` in `folder`, as GetFileAttributesW reports them, without
 // following a link (a link is FILE_ATTRIBUTE_REPARSE_POINT alone); FILE_ATTRIBUTE_DEVICE for a
 // FIFO, socket or device node. INVALID_FILE_ATTRIBUTES when nothing is there.

@@ -3,6 +3,7 @@
 for what zipfile cannot write). Usage: zip_fixtures.py KIND OUTPUT [INPUT_DIR]."""
 import io
 import os
+import random
 import struct
 import sys
 import zipfile
@@ -268,6 +269,41 @@ def make_many(count):
     return buf.getvalue()
 
 
+def make_mixed_tree():
+    """Many entries of every kind that the handler decodes ahead or streams: stored and
+    deflated files from empty to larger than it decodes ahead, folders, bzip2, an entry that
+    inflates beyond its stated size and one whose CRC is wrong."""
+    rng = random.Random(17)
+    words = [b'alpha', b'beta', b'gamma', b'delta', b'epsilon', b'zeta', b'eta', b'theta']
+    corpus = b' '.join(rng.choice(words) for _ in range(60000))
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w') as z:
+        for i in range(400):
+            size = rng.choice([0, 1, 100, 5000, 70000, 300000])
+            if i % 97 == 5:
+                size = 5 << 20  # beyond what is decoded ahead: streamed
+            start = rng.randrange(len(corpus) // 2)
+            text = (corpus[start:] * (size // (len(corpus) - start) + 1))[:size]
+            if i % 3 == 0:
+                text = rng.randbytes(size // 4) + text[size // 4:]
+            if i % 50 == 0:
+                z.writestr('folder%03d/' % i, b'')
+            method = [zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED,
+                      zipfile.ZIP_BZIP2 if i % 40 == 7 else zipfile.ZIP_DEFLATED][i % 4]
+            z.writestr(zipfile.ZipInfo('folder%03d/f%04d' % (i - i % 50, i)), text,
+                       compress_type=method)
+    data = buf.getvalue()
+    offsets = entry_offsets(data)
+    sizes = {}
+    for index, (local, central) in enumerate(offsets):
+        sizes[index] = struct.unpack_from('<I', data, central + 24)[0]
+    liar = next(i for i in range(10, len(offsets)) if sizes[i] > 1000 and
+                struct.unpack_from('<H', data, offsets[i][1] + 10)[0] == 8)
+    data = patch(data, liar, usize=sizes[liar] // 2)
+    data = patch(data, liar + 3, crc=0x12345678)
+    return data
+
+
 def make_truncated_entry(data):
     """The last entry's data cut in half, the directory kept (and its offset fixed)."""
     last_local, _ = entry_offsets(data)[-1]
@@ -350,6 +386,8 @@ def main():
         data = make_methods(inputs)
         for index in range(len(entry_offsets(data))):
             data = patch(data, index, method=98)
+    elif kind == 'mixed_tree':
+        data = make_mixed_tree()
     elif kind == 'truncated_entry':
         data = make_truncated_entry(open(output, 'rb').read())
     elif kind == 'overlapping':

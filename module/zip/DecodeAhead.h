@@ -1,0 +1,97 @@
+// Decoding ahead of the host: while the host's thread hands one entry to the extract callback,
+// worker threads inflate the entries after it into memory.
+#ifndef MODULE_ZIP_DECODEAHEAD_H_
+#define MODULE_ZIP_DECODEAHEAD_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "decoders/Decoder.h"
+#include "decoders/WorkerPool.h"
+#include "zip/ByteSource.h"
+#include "zip/CentralDirectory.h"
+#include "zip/EntryData.h"
+
+namespace orvmodule::zip {
+
+// An entry decoded ahead: its bytes (what the streamed path would write) and its result.
+struct DecodedEntry {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  Int32 op_result = kOpResultOk;
+};
+
+// Decodes the small stored and deflated entries of one Extract call ahead of the host. Every
+// read of the archive happens on the caller's thread, in large sequential pieces that cover many
+// entries; workers only decode memory into memory. Entries that are large, encrypted, of another
+// method, or folders are left to the caller's streamed path, as are entries whose read fails
+// (the streamed path then meets the failure itself). What the host sees does not change: the
+// same bytes and the same operation result for every entry, in its order, on its thread.
+//
+// Memory: at most kMaxBytesAhead of entries in flight (each its span in the archive plus, when
+// deflated, its stated size and one byte), plus the entry in the caller's hands and one read of
+// kReadBytes; at most kMaxEntriesAhead entries, however small. With no workers, entries are
+// decoded on the caller's thread as it takes them and only one read is held.
+// Thread safety: construction, Take and destruction on one thread; the destructor stops the
+// workers and waits for them, so nothing of them outlives it.
+class DecodeAhead {
+ public:
+  static constexpr size_t kMaxEntryBytes = 8 << 20;
+  static constexpr size_t kMaxBytesAhead = 64 << 20;
+  static constexpr size_t kMaxEntriesAhead = 1024;
+  static constexpr size_t kReadBytes = 4 << 20;
+
+  // Whether `entry` is one this class decodes ahead.
+  static bool Decodable(const ZipEntry& entry);
+
+  // `order`: the directory indices that Extract visits, in its order. `data_end`: where entry
+  // data ends (the central directory). `workers` may be 0.
+  DecodeAhead(ByteSource& source, const CentralDirectory& directory, std::vector<UInt32> order,
+              unsigned workers);
+  ~DecodeAhead();
+  DecodeAhead(const DecodeAhead&) = delete;
+  DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+  // The `position`-th entry of the order (positions are taken in order, each once): true with
+  // `*entry` when it was decoded ahead, valid until the next call; false when the caller is to
+  // extract it itself. Schedules the entries after it first, so the workers keep busy.
+  bool Take(size_t position, DecodedEntry* entry);
+
+ private:
+  struct Batch;
+  struct Slot;
+  class BatchedSource;
+
+  void Schedule();
+  void Prepare(Slot& slot);
+  void Decode(Slot& slot) noexcept;
+  std::unique_ptr<Decoder> AcquireInflater();
+  void ReleaseInflater(std::unique_ptr<Decoder> decoder);
+
+  ByteSource& source_;
+  const CentralDirectory& directory_;
+  const std::vector<UInt32> order_;
+  const size_t max_bytes_;
+  std::unique_ptr<BatchedSource> batched_;
+  // Slots from the last taken position on; slots_.front() is position first_slot_.
+  std::deque<std::unique_ptr<Slot>> slots_;
+  size_t first_slot_ = 0;
+  size_t bytes_ahead_ = 0;
+
+  std::mutex mutex_;  // guards the slots' `done` and the idle inflaters
+  std::condition_variable done_;
+  std::vector<std::unique_ptr<Decoder>> idle_inflaters_;
+  std::atomic<bool> stopping_{false};
+  // Last: destroyed first, so that every worker has stopped before what it uses goes.
+  std::unique_ptr<WorkerPool> pool_;
+};
+
+}  // namespace orvmodule::zip
+
+#endif  // MODULE_ZIP_DECODEAHEAD_H_

@@ -1,0 +1,145 @@
+// The zip handler decodes entries ahead on worker threads. What the host sees must not change:
+// every callback call in the same order on the thread that called Extract, the same bytes and
+// results, on sound and damaged archives and when a callback fails or throws. Each run here is
+// made with decode-ahead off (every entry streamed on the caller's thread), without workers, and
+// with one and four workers, and the transcripts are compared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "module/zip/ZipTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::CallbackEvent;
+using testsupport::RecordingExtractCallback;
+
+// Sets the handler's switch for the next Extract; null removes it.
+void SetDecodeAhead(const char* mode) {
+#if defined(_WIN32)
+  _putenv_s("ORV_ZIP_DECODE_AHEAD", mode != nullptr ? mode : "");
+#else
+  if (mode != nullptr) {
+    setenv("ORV_ZIP_DECODE_AHEAD", mode, 1);
+  } else {
+    unsetenv("ORV_ZIP_DECODE_AHEAD");
+  }
+#endif
+}
+
+// One way of running Extract over an opened archive.
+struct ExtractRun {
+  const char* name;
+  Int32 test_mode = 0;
+  std::vector<UInt32> indices = {};  // empty: all
+  std::optional<RecordingExtractCallback::Failure> failure = std::nullopt;
+  uint64_t stream_fails_after = UINT64_MAX;
+};
+
+// Everything the host saw, as text: Extract's result (or the exception), every call with its
+// thread, and each item's bytes.
+std::string Transcript(IInArchive* handler, const ExtractRun& run) {
+  std::ostringstream text;
+  ComPtr<RecordingExtractCallback> callback(new RecordingExtractCallback());
+  callback->failure = run.failure;
+  callback->stream_options.fail_after = run.stream_fails_after;
+  try {
+    const HRESULT result =
+        run.indices.empty()
+            ? handler->Extract(nullptr, UINT32_MAX, run.test_mode, callback.Get())
+            : handler->Extract(run.indices.data(), static_cast<UInt32>(run.indices.size()),
+                               run.test_mode, callback.Get());
+    text << "result " << result << "\n";
+  } catch (const testsupport::CallbackException& e) {
+    text << "exception " << e.code << "\n";
+  }
+  text << "references " << callback->RefCount() << "\n";
+  std::vector<uint32_t> items;
+  for (const CallbackEvent& event : callback->Events()) {
+    text << event.kind << " " << event.index << " " << event.value
+         << (event.on_caller_thread ? "" : " ON ANOTHER THREAD") << "\n";
+    if (event.kind == CallbackEvent::kGetStream)
+      items.push_back(event.index);
+  }
+  for (uint32_t index : items) {
+    const std::vector<uint8_t> bytes = callback->ItemBytes(index);
+    text << "item " << index << ": " << bytes.size() << " bytes, hash "
+         << std::hash<std::string>()(std::string(bytes.begin(), bytes.end())) << "\n";
+  }
+  return text.str();
+}
+
+class DecodeAheadTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetDecodeAhead(nullptr); }
+
+  // Runs every way and expects what decode-ahead off gives.
+  void ExpectSameTranscripts(const char* label, const std::vector<uint8_t>& archive,
+                             const std::vector<ExtractRun>& runs) {
+    auto opened = ziptest::OpenArchive(module_, archive);
+    ASSERT_EQ(opened.open_result, S_OK) << label;
+    for (const ExtractRun& run : runs) {
+      SetDecodeAhead("off");
+      const std::string streamed = Transcript(opened.handler.Get(), run);
+      for (const char* mode : {"0", "1", "4"}) {
+        SetDecodeAhead(mode);
+        EXPECT_EQ(Transcript(opened.handler.Get(), run), streamed)
+            << label << ", " << run.name << ", decode-ahead " << mode;
+      }
+    }
+  }
+
+  testsupport::TempDir dir_;
+  moduletest::LoadedModule module_;
+};
+
+TEST_F(DecodeAheadTest, EveryWayGivesTheStreamedTranscript) {
+  const std::vector<uint8_t> mixed = ziptest::PythonArchive("mixed_tree", dir_.path() / "m.zip");
+  const auto count = static_cast<UInt32>(ziptest::OpenArchive(module_, mixed).ItemCount());
+  ASSERT_GT(count, 400u);
+  std::vector<UInt32> some;
+  for (UInt32 i = count; i-- > 0;) {
+    if (i % 7 == 0)
+      some.push_back(i);
+  }
+  some.push_back(some.front());  // an entry twice
+  std::vector<ExtractRun> runs = {
+      {.name = "all"},
+      {.name = "test mode", .test_mode = 1},
+      {.name = "some, backwards, one twice", .indices = some},
+      {.name = "stream fails", .stream_fails_after = 3000000},
+  };
+  for (const auto kind : {CallbackEvent::kGetStream, CallbackEvent::kSetOperationResult}) {
+    runs.push_back({.name = "callback fails",
+                    .failure = RecordingExtractCallback::Failure{kind, 150, E_ABORT}});
+    runs.push_back(
+        {.name = "callback throws",
+         .failure = RecordingExtractCallback::Failure{kind, 60, E_FAIL, /*throw_instead=*/true}});
+  }
+  ExpectSameTranscripts("mixed tree", mixed, runs);
+
+  // Damaged copies: cut inside the last entries, and bytes changed anywhere before the
+  // directory (in headers and data alike).
+  testsupport::WriteFileBytes(dir_.path() / "cut.zip", mixed);
+  ExpectSameTranscripts("cut short",
+                        ziptest::PythonArchive("truncated_entry", dir_.path() / "cut.zip"),
+                        {{.name = "all"}});
+  std::mt19937 rng(11);
+  for (int round = 0; round < 12; ++round) {
+    std::vector<uint8_t> damaged = mixed;
+    for (int change = 0; change < 20; ++change)
+      damaged[rng() % (damaged.size() * 9 / 10)] ^= static_cast<uint8_t>(1 + rng() % 255);
+    ExpectSameTranscripts(("damaged " + std::to_string(round)).c_str(), damaged, {{.name = "all"}});
+  }
+  ExpectSameTranscripts("overlapping entries",
+                        ziptest::PythonArchive("overlapping", dir_.path() / "o.zip"),
+                        {{.name = "all"}});
+}
+
+}  // namespace
