@@ -1,5 +1,9 @@
 // Fuzz body: the zip handler on arbitrary bytes, through an in-memory IInStream: Open, every
-// property of every item, and Extract into discarding streams.
+// property of every item, and Extract into discarding streams, once with every entry streamed on
+// the caller's thread and once decoded ahead on two workers: the two must agree.
+#include <cstdlib>
+#include <vector>
+
 #include "FuzzHarnesses.h"
 #include "common/ComPtr.h"
 #include "common/ScanLimit.h"
@@ -7,6 +11,18 @@
 #include "support/MemoryInStream.h"
 #include "support/RecordingExtractCallback.h"
 #include "zip/ZipHandler.h"
+
+namespace {
+
+void SetDecodeAhead(const char* mode) {
+#if defined(_WIN32)
+  _putenv_s("ORV_ZIP_DECODE_AHEAD", mode);
+#else
+  setenv("ORV_ZIP_DECODE_AHEAD", mode, 1);
+#endif
+}
+
+}  // namespace
 
 int FuzzZipHandler(const uint8_t* data, size_t size) {
   if (size < 1)
@@ -36,14 +52,33 @@ int FuzzZipHandler(const uint8_t* data, size_t size) {
   VariantClear(reinterpret_cast<VARIANTARG*>(&beyond));
   // Discarding streams; a password request is answered with a fixed password or refused, as
   // the input chooses.
-  ComPtr<testsupport::RecordingExtractCallback> callback(new testsupport::RecordingExtractCallback);
-  callback->stream_options.discard = true;
-  if ((options & 0x10) != 0)
-    callback->password = u"password";
-  const Int32 test_mode = (options & 0x20) != 0 ? 1 : 0;
-  handler->Extract(nullptr, 0xFFFFFFFF, test_mode, callback.Get());
-  for (int32_t result : callback->OperationResults())
+  struct Outcome {
+    HRESULT result;
+    std::vector<int32_t> results;
+    std::vector<uint64_t> sizes;
+  };
+  auto extract = [&](const char* decode_ahead) {
+    SetDecodeAhead(decode_ahead);
+    ComPtr<testsupport::RecordingExtractCallback> callback(
+        new testsupport::RecordingExtractCallback);
+    callback->stream_options.discard = true;
+    if ((options & 0x10) != 0)
+      callback->password = u"password";
+    const Int32 test_mode = (options & 0x20) != 0 ? 1 : 0;
+    Outcome outcome{handler->Extract(nullptr, 0xFFFFFFFF, test_mode, callback.Get()),
+                    callback->OperationResults(),
+                    {}};
+    for (UInt32 index = 0; index < items; ++index)
+      outcome.sizes.push_back(callback->ItemTotal(index));
+    return outcome;
+  };
+  const Outcome streamed = extract("off");
+  for (int32_t result : streamed.results)
     FUZZ_CHECK(result >= 0 && result <= kOpResultWrongPassword);
+  const Outcome ahead = extract("2");
+  FUZZ_CHECK(ahead.result == streamed.result);
+  FUZZ_CHECK(ahead.results == streamed.results);
+  FUZZ_CHECK(ahead.sizes == streamed.sizes);
   handler->Close();
   return 0;
 }

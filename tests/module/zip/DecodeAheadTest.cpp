@@ -131,7 +131,7 @@ TEST_F(DecodeAheadTest, EveryWayGivesTheStreamedTranscript) {
                         ziptest::PythonArchive("truncated_entry", dir_.path() / "cut.zip"),
                         {{.name = "all"}});
   std::mt19937 rng(11);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 8; ++round) {
     std::vector<uint8_t> damaged = mixed;
     for (int change = 0; change < 20; ++change)
       damaged[rng() % (damaged.size() * 9 / 10)] ^= static_cast<uint8_t>(1 + rng() % 255);

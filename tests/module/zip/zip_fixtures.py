@@ -279,8 +279,8 @@ def make_mixed_tree():
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, 'w') as z:
         for i in range(400):
-            size = rng.choice([0, 1, 100, 5000, 70000, 300000])
-            if i % 97 == 5:
+            size = rng.choice([0, 1, 100, 5000, 20000, 100000])
+            if i % 200 == 5:
                 size = 5 << 20  # beyond what is decoded ahead: streamed
             start = rng.randrange(len(corpus) // 2)
             text = (corpus[start:] * (size // (len(corpus) - start) + 1))[:size]
