@@ -16,7 +16,7 @@ namespace orvmodule::zip {
 struct DecodeAhead::Batch {
   uint64_t begin = 0;
   size_t size = 0;
-  std::unique_ptr<uint8_t[]> bytes;
+  RecycledBuffer bytes;
 };
 
 // One position of the order.
@@ -25,15 +25,17 @@ struct DecodeAhead::Slot {
   bool ahead = false;         // false: the caller extracts the entry itself
   bool needs_decode = false;  // deflated data still to inflate into `output`
   size_t budget = 0;          // bytes counted against the bound while in flight
+  size_t stored_budget = 0;   // the part of them that is stored data
   // The entry's data as the archive holds it, kept alive by `batch` or `own_input`.
   std::shared_ptr<Batch> batch;
-  std::unique_ptr<uint8_t[]> own_input;
+  RecycledBuffer own_input;
   const uint8_t* input = nullptr;
   size_t input_size = 0;
   bool truncated = false;
-  std::unique_ptr<uint8_t[]> output;
+  RecycledBuffer output;
   DecodedEntry result;
   bool stream_instead = false;  // decoding could not get its memory: the caller streams it
+  bool posted = false;          // handed to the workers (in a group)
   bool done = false;            // guarded by the mutex once posted
 };
 
@@ -41,7 +43,7 @@ struct DecodeAhead::Slot {
 // the archive itself, so that finding an entry's data gives what the streamed path finds.
 class DecodeAhead::BatchedSource : public ByteSource {
  public:
-  explicit BatchedSource(ByteSource& source) : source_(source) {}
+  BatchedSource(ByteSource& source, BufferRecycler& buffers) : source_(source), buffers_(buffers) {}
 
   uint64_t Size() const override { return source_.Size(); }
   HRESULT ReadAt(uint64_t offset, void* data, size_t size, size_t* bytes_read) override {
@@ -59,7 +61,7 @@ class DecodeAhead::BatchedSource : public ByteSource {
         size > batch_->size - (offset - batch_->begin)) {
       return nullptr;
     }
-    return batch_->bytes.get() + (offset - batch_->begin);
+    return batch_->bytes.data() + (offset - batch_->begin);
   }
   // Makes the batch cover [begin, end) if it does not yet, reading `end` - `begin` bytes or
   // up to kReadBytes, whichever is more. False when the read fails.
@@ -71,8 +73,12 @@ class DecodeAhead::BatchedSource : public ByteSource {
     const size_t want =
         static_cast<size_t>(std::min<uint64_t>(left, std::max<uint64_t>(end - begin, kReadBytes)));
     batch->begin = begin;
-    batch->bytes.reset(new uint8_t[std::max<size_t>(want, 1)]);
-    if (FAILED(source_.ReadAt(begin, batch->bytes.get(), want, &batch->size))) {
+    try {
+      batch->bytes = buffers_.Get(want);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (FAILED(source_.ReadAt(begin, batch->bytes.data(), want, &batch->size))) {
       batch_.reset();
       return false;
     }
@@ -83,6 +89,7 @@ class DecodeAhead::BatchedSource : public ByteSource {
 
  private:
   ByteSource& source_;
+  BufferRecycler& buffers_;
   std::shared_ptr<Batch> batch_;
 };
 
@@ -100,7 +107,8 @@ DecodeAhead::DecodeAhead(ByteSource& source, const CentralDirectory& directory,
       order_(std::move(order)),
       // Without workers nothing is gained by holding more than one read's entries.
       max_bytes_(workers > 0 ? kMaxBytesAhead : kReadBytes),
-      batched_(std::make_unique<BatchedSource>(source)) {
+      buffers_(max_bytes_ + 2 * kReadBytes),
+      batched_(std::make_unique<BatchedSource>(source, buffers_)) {
   // Each worker holds at most one inflater, so returning one never allocates.
   idle_inflaters_.reserve(workers + 1);
   if (workers > 0)
@@ -117,6 +125,7 @@ bool DecodeAhead::Take(size_t position, DecodedEntry* entry) {
   // The slot before `position` was the caller's last: its memory goes now.
   while (first_slot_ < position && !slots_.empty()) {
     bytes_ahead_ -= slots_.front()->budget;
+    stored_ahead_ -= slots_.front()->stored_budget;
     slots_.pop_front();
     ++first_slot_;
   }
@@ -127,8 +136,12 @@ bool DecodeAhead::Take(size_t position, DecodedEntry* entry) {
   Slot& slot = *slots_.front();
   if (slot.needs_decode) {
     if (pool_) {
+      if (!slot.posted)
+        PostPending();
       std::unique_lock<std::mutex> lock(mutex_);
+      caller_waiting_ = true;
       done_.wait(lock, [&slot] { return slot.done; });
+      caller_waiting_ = false;
     } else {
       Decode(slot);
     }
@@ -149,27 +162,52 @@ void DecodeAhead::Schedule() {
         decodable ? entry.compressed_bytes + kLocalHeaderBytes + 2 * 0xFFFF +
                         (entry.method == kMethodDeflate ? entry.uncompressed_bytes + 1 : 0)
                   : 0;
-    if (!slots_.empty() && bytes_ahead_ + budget > max_bytes_)
+    // Stored entries gain nothing from being read far ahead (there is nothing to decode), and
+    // their bytes would leave the caches before the host writes them.
+    const size_t stored_budget = decodable && entry.method == kMethodStored ? budget : 0;
+    if (!slots_.empty() && (bytes_ahead_ + budget > max_bytes_ ||
+                            (stored_budget > 0 && stored_ahead_ + stored_budget > kReadBytes))) {
       return;
+    }
     auto slot = std::make_unique<Slot>();
     slot->index = index;
     if (decodable) {
       slot->budget = budget;
+      slot->stored_budget = stored_budget;
       bytes_ahead_ += budget;
+      stored_ahead_ += stored_budget;
       Prepare(*slot);
     }
-    Slot& posted = *slot;
+    Slot* const added = slot.get();
     slots_.push_back(std::move(slot));
-    if (posted.needs_decode && pool_) {
-      pool_->Post([this, &posted] {
-        if (!stopping_)
-          Decode(posted);
-        std::lock_guard<std::mutex> lock(mutex_);
-        posted.done = true;
-        done_.notify_all();
-      });
+    if (added->needs_decode && pool_) {
+      // Entries go to the workers in groups: one wake-up of a worker per entry would cost the
+      // caller's thread more than small entries take to decode.
+      pending_.push_back(added);
+      pending_bytes_ += directory_.entries[added->index].uncompressed_bytes;
+      if (pending_.size() >= kGroupEntries || pending_bytes_ >= kGroupBytes)
+        PostPending();
     }
   }
+}
+
+void DecodeAhead::PostPending() {
+  if (pending_.empty())
+    return;
+  for (Slot* slot : pending_)
+    slot->posted = true;
+  pool_->Post([this, group = std::move(pending_)] {
+    for (Slot* slot : group) {
+      if (!stopping_)
+        Decode(*slot);
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot->done = true;
+      if (caller_waiting_)
+        done_.notify_one();
+    }
+  });
+  pending_ = {};
+  pending_bytes_ = 0;
 }
 
 void DecodeAhead::Prepare(Slot& slot) {
@@ -208,12 +246,17 @@ void DecodeAhead::Prepare(Slot& slot) {
     slot.input_size = wanted;
   } else {
     // Data away from its header (an unusual layout): read for this entry alone.
-    slot.own_input.reset(new uint8_t[std::max<size_t>(wanted, 1)]);
-    if (FAILED(source_.ReadAt(data.position, slot.own_input.get(), wanted, &slot.input_size))) {
+    try {
+      slot.own_input = buffers_.Get(wanted);
+    } catch (const std::bad_alloc&) {
       slot.ahead = false;
       return;
     }
-    slot.input = slot.own_input.get();
+    if (FAILED(source_.ReadAt(data.position, slot.own_input.data(), wanted, &slot.input_size))) {
+      slot.ahead = false;
+      return;
+    }
+    slot.input = slot.own_input.data();
   }
   slot.truncated = available < data.packed || slot.input_size < wanted;
 
@@ -233,7 +276,7 @@ void DecodeAhead::Decode(Slot& slot) noexcept {
   const ZipEntry& entry = directory_.entries[slot.index];
   std::unique_ptr<Decoder> decoder;
   try {
-    slot.output.reset(new uint8_t[entry.uncompressed_bytes + 1]);
+    slot.output = buffers_.Get(static_cast<size_t>(entry.uncompressed_bytes) + 1);
     decoder = AcquireInflater();
   } catch (const std::bad_alloc&) {
   }
@@ -242,10 +285,10 @@ void DecodeAhead::Decode(Slot& slot) noexcept {
     return;
   }
   DataOutcome outcome;
-  DecodeInMemory(*decoder, slot.input, slot.input_size, entry.uncompressed_bytes, slot.output.get(),
-                 &outcome);
+  DecodeInMemory(*decoder, slot.input, slot.input_size, entry.uncompressed_bytes,
+                 slot.output.data(), &outcome);
   ReleaseInflater(std::move(decoder));
-  slot.result = {slot.output.get(), static_cast<size_t>(outcome.produced),
+  slot.result = {slot.output.data(), static_cast<size_t>(outcome.produced),
                  DataResult(outcome, slot.truncated, entry)};
 }
 

@@ -14,6 +14,7 @@
 
 #include "decoders/Decoder.h"
 #include "decoders/WorkerPool.h"
+#include "zip/BufferRecycler.h"
 #include "zip/ByteSource.h"
 #include "zip/CentralDirectory.h"
 #include "zip/EntryData.h"
@@ -46,6 +47,9 @@ class DecodeAhead {
   static constexpr size_t kMaxBytesAhead = 64 << 20;
   static constexpr size_t kMaxEntriesAhead = 1024;
   static constexpr size_t kReadBytes = 4 << 20;
+  // Entries are handed to the workers in groups of this many, or of this many decoded bytes.
+  static constexpr size_t kGroupEntries = 16;
+  static constexpr size_t kGroupBytes = 1 << 20;
 
   // Whether `entry` is one this class decodes ahead.
   static bool Decodable(const ZipEntry& entry);
@@ -69,6 +73,7 @@ class DecodeAhead {
   class BatchedSource;
 
   void Schedule();
+  void PostPending();
   void Prepare(Slot& slot);
   void Decode(Slot& slot) noexcept;
   std::unique_ptr<Decoder> AcquireInflater();
@@ -78,14 +83,20 @@ class DecodeAhead {
   const CentralDirectory& directory_;
   const std::vector<UInt32> order_;
   const size_t max_bytes_;
+  // Before everything that holds its buffers: destroyed after them.
+  BufferRecycler buffers_;
   std::unique_ptr<BatchedSource> batched_;
   // Slots from the last taken position on; slots_.front() is position first_slot_.
   std::deque<std::unique_ptr<Slot>> slots_;
   size_t first_slot_ = 0;
   size_t bytes_ahead_ = 0;
+  size_t stored_ahead_ = 0;
+  std::vector<Slot*> pending_;  // decodable slots not yet handed to the workers
+  uint64_t pending_bytes_ = 0;
 
-  std::mutex mutex_;  // guards the slots' `done` and the idle inflaters
+  std::mutex mutex_;  // guards the slots' `done`, `caller_waiting_` and the idle inflaters
   std::condition_variable done_;
+  bool caller_waiting_ = false;
   std::vector<std::unique_ptr<Decoder>> idle_inflaters_;
   std::atomic<bool> stopping_{false};
   // Last: destroyed first, so that every worker has stopped before what it uses goes.

@@ -176,10 +176,15 @@ class ZipHandler : public orvmodule::HandlerBase {
       order.assign(indices, indices + num_items);
     }
     size_t decodable = 0;
+    size_t deflated = 0;  // the entries that give workers something to do
     for (const UInt32 index : order) {
       if (index >= count)
         return nullptr;
-      decodable += DecodeAhead::Decodable(directory_.entries[index]) ? 1 : 0;
+      const ZipEntry& entry = directory_.entries[index];
+      if (DecodeAhead::Decodable(entry)) {
+        ++decodable;
+        deflated += entry.method == kMethodDeflate ? 1 : 0;
+      }
     }
     if (decodable == 0)
       return nullptr;
@@ -191,7 +196,7 @@ class ZipHandler : public orvmodule::HandlerBase {
         return nullptr;
       workers = static_cast<unsigned>(std::strtoul(forced, nullptr, 10));
     }
-    workers = static_cast<unsigned>(std::min<size_t>(workers, decodable));
+    workers = static_cast<unsigned>(std::min<size_t>(workers, deflated));
     return std::make_unique<DecodeAhead>(*source_, directory_, std::move(order), workers);
   }
 
