@@ -21,12 +21,18 @@ struct Claim {
 };
 
 const Claim kClaims[] = {
-    {"zip-claims-65535-entries.zip", 2, false},     {"zip64-claims-2^32-1-entries.zip", 2, false},
-    {"zip64-claims-2^64-1-entries.zip", 2, false},  {"zip-directory-beyond-file.zip", 2, true},
-    {"zip64-directory-beyond-file.zip", 2, true},   {"zip-entry-sizes-beyond-file.zip", 2, true},
-    {"zip-deflate-sizes-beyond-file.zip", 2, true}, {"zip64-entry-sizes-2^64-1.zip", 2, true},
-    {"gzip-isize-claims-4GiB.gz", 3, true},         {"xz-index-claims-2^63-1-bytes.xz", 1, true},
+    {"zip-claims-65535-entries.zip", 2, false},
+    {"zip64-claims-2^32-1-entries.zip", 2, false},
+    {"zip64-claims-2^64-1-entries.zip", 2, false},
+    {"zip-directory-beyond-file.zip", 2, true},
+    {"zip64-directory-beyond-file.zip", 2, true},
+    {"zip-entry-sizes-beyond-file.zip", 2, true},
+    {"zip-deflate-sizes-beyond-file.zip", 2, true},
+    {"zip64-entry-sizes-2^64-1.zip", 2, true},
+    {"gzip-isize-claims-4GiB.gz", 3, true},
+    {"xz-index-claims-2^63-1-bytes.xz", 1, true},
     {"xz-index-claims-2^63-1-records.xz", 1, true},
+    {"zip-deflate-entries-inflate-past-their-size.zip", 2, true},
 };
 
 // The files are made in SetUp, not once per suite: a failure there fails the case, where a
@@ -86,6 +92,22 @@ TEST_F(ResourceBoundsTest, ClaimsAreNeverTrustedForMemory) {
       EXPECT_EQ(path.rfind("out", 0), 0u) << path;
     }
   }
+}
+
+// 100,000 empty entries: what is decoded ahead of the host is bounded in entries as in bytes.
+TEST_F(ResourceBoundsTest, HundredThousandEmptyEntriesInBoundedMemory) {
+  TempDir work;
+  uint64_t peak = 0;
+  const int result = hostile::RunMeasured(
+      [&] {
+        return hostile::FolderRun(crafted_.path() / "zip-100000-empty-entries.zip", work / "out");
+      },
+      &peak);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(fs::is_regular_file(work / "out" / "d42" / "e099942"));
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, hostile::StreamingMemoryBound());
+  RecordProperty("peak_rss_kib", std::to_string(peak >> 10));
 }
 
 // A zip of two bzip2 entries of 1 GiB of zeros each, in 1,788 bytes: the folder run streams both

@@ -84,6 +84,29 @@ def main():
     write(folder, "zip64-entry-sizes-2^64-1.zip",
           z_local + z_central + eocd(1, len(z_central), len(z_local)))
 
+    # Entries that each state 4 KiB but inflate to 32 MiB of zeros (32 KiB of deflate data), the
+    # size of what is decoded ahead of the host.
+    zeros = bytes(32 << 20)
+    deflated = zlib.compressobj(9, zlib.DEFLATED, -15)
+    stream = deflated.compress(zeros) + deflated.flush()
+    body, centrals = b"", b""
+    for i in range(32):
+        entry_name = b"liar%02d.bin" % i
+        centrals += central_header(entry_name, 8, 0, len(stream), 4096, len(body))
+        body += local_header(entry_name, 8, 0, len(stream), 4096) + stream
+    write(folder, "zip-deflate-entries-inflate-past-their-size.zip",
+          body + centrals + eocd(32, len(centrals), len(body)))
+    # 100,000 empty deflated entries in 100 folders.
+    empty = b"\x03\x00"
+    body, centrals = bytearray(), bytearray()
+    for i in range(100000):
+        entry_name = b"d%02d/e%06d" % (i % 100, i)
+        centrals += central_header(entry_name, 8, 0, len(empty), 0, len(body))
+        body += local_header(entry_name, 8, 0, len(empty), 0) + empty
+    write(folder, "zip-100000-empty-entries.zip",
+          bytes(body) + bytes(centrals) +
+          zip64_tail(100000, len(centrals), len(body), len(body) + len(centrals)))
+
     # gzip: a trailer that claims 4 GiB - 1 bytes for a few bytes of data.
     gz = bytearray(gzip_bytes(b"small"))
     gz[-4:] = struct.pack("<I", 0xFFFFFFFF)
