@@ -107,7 +107,7 @@ DecodeAhead::DecodeAhead(ByteSource& source, const CentralDirectory& directory,
       order_(std::move(order)),
       // Without workers nothing is gained by holding more than one read's entries.
       max_bytes_(workers > 0 ? kMaxBytesAhead : kReadBytes),
-      buffers_(max_bytes_ + 2 * kReadBytes),
+      buffers_(kMaxKeptBytes),
       batched_(std::make_unique<BatchedSource>(source, buffers_)) {
   // Each worker holds at most one inflater, so returning one never allocates.
   idle_inflaters_.reserve(workers + 1);

@@ -36,8 +36,9 @@ struct DecodedEntry {
 // same bytes and the same operation result for every entry, in its order, on its thread.
 //
 // Memory: at most kMaxBytesAhead of entries in flight (each its span in the archive plus, when
-// deflated, its stated size and one byte), plus the entry in the caller's hands and one read of
-// kReadBytes; at most kMaxEntriesAhead entries, however small. With no workers, entries are
+// deflated, its stated size and one byte), plus the entry in the caller's hands, one read of
+// kReadBytes and kMaxKeptBytes of buffers kept for reuse: about 90 MiB at worst; at most
+// kMaxEntriesAhead entries, however small. With no workers, entries are
 // decoded on the caller's thread as it takes them and only one read is held.
 // Thread safety: construction, Take and destruction on one thread; the destructor stops the
 // workers and waits for them, so nothing of them outlives it.
@@ -47,6 +48,8 @@ class DecodeAhead {
   static constexpr size_t kMaxBytesAhead = 64 << 20;
   static constexpr size_t kMaxEntriesAhead = 1024;
   static constexpr size_t kReadBytes = 4 << 20;
+  // Freed buffers kept for reuse, at most.
+  static constexpr size_t kMaxKeptBytes = 16 << 20;
   // Entries are handed to the workers in groups of this many, or of this many decoded bytes.
   static constexpr size_t kGroupEntries = 16;
   static constexpr size_t kGroupBytes = 1 << 20;
