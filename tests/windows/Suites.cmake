@@ -84,3 +84,8 @@ function(orv_check_windows_filters)
     endif()
   endforeach()
 endfunction()
+
+# 100,000 files made one by one take Wine over six minutes (Linux: five seconds); what the case
+# bounds, the zip handler's memory, is the same on both systems.
+set(orv_windows_filter_hostile_archives_test
+    "-ResourceBoundsTest.HundredThousandEmptyEntriesInBoundedMemory")
