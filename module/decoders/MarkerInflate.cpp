@@ -433,32 +433,9 @@ class Inflater {
 
 }  // namespace
 
-void MarkedOutput::Flatten() {
-  const size_t count = symbols.size();
-  flat.resize(count);
-  markers.clear();
-  const uint16_t* in = symbols.data();
-  uint8_t* out = flat.data();
-  size_t marker_count = 0;
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<uint8_t>(in[i]);
-    marker_count += in[i] >= 256;
-  }
-  markers.resize(marker_count);
-  uint64_t* list = markers.data();
-  if (marker_count > 0) {
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i)
-      if (in[i] >= 256)
-        list[n++] = (static_cast<uint64_t>(i) << 16) | (in[i] - kMarkerBase);
-  }
-}
-
 void MarkedOutput::Clear() {
   symbols.clear();
   bytes.clear();
-  flat.clear();
-  markers.clear();
   history = 0;
   lowest_marker = kDeflateWindowSize;
 }

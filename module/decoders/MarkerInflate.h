@@ -62,16 +62,8 @@ struct MarkedOutput {
   // The lowest window position a marker names (kDeflateWindowSize when none does).
   size_t lowest_marker = kDeflateWindowSize;
 
-  // After Flatten: the symbols as bytes (a marker's byte is still to be set), and for each
-  // marker its place and window position, (place << 16) | w.
-  RawBuffer<uint8_t> flat;
-  RawBuffer<uint64_t> markers;
-
   size_t OutputSize() const { return symbols.size() + bytes.size() - history; }
   void Clear();
-  // Turns the symbols into `flat` and `markers`, so that joining the chunk in order only has
-  // to set the markers' bytes.
-  void Flatten();
 };
 
 enum class ChunkEnd {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
 
+#include "decoders/Crc32Combine.h"
 #include "decoders/MarkerInflate.h"
 
 namespace orvmodule {
@@ -23,19 +25,29 @@ constexpr size_t kLookahead = 1 << 20;
 constexpr size_t kOutputCapFactor = 8;
 constexpr size_t kWriteSize = 4 << 20;
 
+// Chunks in flight for a pool of `workers`: enough that every worker has one to decode while
+// the oldest ones are resolved and handed over.
+size_t ChunksInFlight(unsigned workers) {
+  return workers + 3;
+}
+
 struct Chunk {
   RawBuffer<uint8_t> input;  // this chunk, then the lookahead, then padding
   uint64_t begin_byte = 0;   // offset of input[0] in the stream
   size_t own_bytes = 0;      // this chunk's length
   bool first = false;
   bool last = false;  // the input holds nothing after `input`
-  // Filled by the worker.
+  // Filled by the decoding task.
   MarkedOutput output;
   bool found = false;
   uint64_t start_bit = 0;  // in the stream
   uint64_t end_bit = 0;    // in the stream
   ChunkEnd end = ChunkEnd::kDataError;
-  std::promise<void> done;
+  // Set when the chunk is joined: the 32 KiB before its output (known bytes at the end), then
+  // filled by the resolving task: the symbols as bytes and the CRC-32 of the whole output.
+  RawBuffer<uint8_t> window;
+  RawBuffer<uint8_t> resolved;
+  uint32_t crc = 0;
 };
 
 void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel) {
@@ -58,7 +70,23 @@ void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cance
   }
   chunk.start_bit = chunk.begin_byte * 8 + start;
   chunk.end_bit = chunk.begin_byte * 8 + end;
-  chunk.output.Flatten();
+}
+
+// Turns the chunk's symbols into bytes through its window and sums the CRC-32 of its output.
+void ResolveChunk(Chunk& chunk) {
+  const MarkedOutput& out = chunk.output;
+  const size_t count = out.symbols.size();
+  chunk.resolved.resize(count);
+  const uint16_t* symbols = out.symbols.data();
+  const uint8_t* window = chunk.window.data();
+  uint8_t* bytes = chunk.resolved.data();
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t symbol = symbols[i];
+    bytes[i] = symbol < 256 ? static_cast<uint8_t>(symbol) : window[symbol - kMarkerBase];
+  }
+  uint32_t crc = crc32_gzip_refl(0, bytes, count);
+  crc = crc32_gzip_refl(crc, out.bytes.data() + out.history, out.bytes.size() - out.history);
+  chunk.crc = crc;
 }
 
 uint32_t BitsAt(const RawBuffer<uint8_t>& data, uint64_t bit, int count) {
@@ -86,15 +114,25 @@ bool StartsAt(const Chunk& chunk, uint64_t bit) {
   return (found_header >> 1) == 0 && found_header == wanted_header && found_data == wanted_data;
 }
 
-// Keeps the last 32 KiB of what was handed over.
-void AppendToWindow(std::vector<uint8_t>& window, const uint8_t* data, size_t size) {
-  if (size >= kDeflateWindowSize) {
-    window.assign(data + size - kDeflateWindowSize, data + size);
-    return;
-  }
-  window.insert(window.end(), data, data + size);
-  if (window.size() > kDeflateWindowSize)
-    window.erase(window.begin(), window.end() - kDeflateWindowSize);
+// The last 32 KiB of the output up to and including the chunk's, from the window before it
+// (`window`, 32 KiB with `known` bytes at its end) and the chunk's output.
+void NextWindow(const MarkedOutput& out, const uint8_t* window, size_t known,
+                std::vector<uint8_t>* next) {
+  const size_t symbol_count = out.symbols.size();
+  const size_t byte_count = out.bytes.size() - out.history;
+  const size_t keep = std::min(kDeflateWindowSize, known + symbol_count + byte_count);
+  next->resize(keep);
+  uint8_t* end = next->data() + keep;
+  const size_t from_bytes = std::min(keep, byte_count);
+  end -= from_bytes;
+  std::memcpy(end, out.bytes.data() + out.bytes.size() - from_bytes, from_bytes);
+  const size_t from_symbols = std::min(keep - from_bytes, symbol_count);
+  const uint16_t* symbols = out.symbols.data() + symbol_count - from_symbols;
+  end -= from_symbols;
+  for (size_t i = 0; i < from_symbols; ++i)
+    end[i] = symbols[i] < 256 ? static_cast<uint8_t>(symbols[i]) : window[symbols[i] - kMarkerBase];
+  const size_t from_window = keep - from_bytes - from_symbols;
+  std::memcpy(next->data(), window + kDeflateWindowSize - from_window, from_window);
 }
 
 class Pipeline {
@@ -104,9 +142,10 @@ class Pipeline {
   // No worker may still touch a chunk once the pipeline goes, even when a callback threw.
   ~Pipeline() {
     cancel_.store(true);
-    for (auto& chunk : chunks_)
-      if (chunk->posted)
-        chunk->future.wait();
+    for (auto* list : {&decoding_, &joined_})
+      for (auto& posted : *list)
+        if (posted->task.valid())
+          posted->task.wait();
   }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -118,51 +157,100 @@ class Pipeline {
     for (;;) {
       if (!FillPipeline())
         return false;
-      if (chunks_.empty())
+      // Writes whatever is resolved already, so that output leaves while the workers decode.
+      while (!joined_.empty() && IsReady(joined_.front()->task))
+        if (!WriteFront())
+          return false;
+      if (decoding_.empty()) {
+        if (!joined_.empty()) {
+          if (!WriteFront())
+            return false;
+          continue;
+        }
         return Stop(expected, end);  // no input left: the one-thread decoder says how it ends
-      Posted& posted = *chunks_.front();
-      posted.future.wait();
+      }
+      Posted& posted = *decoding_.front();
+      posted.task.wait();
       Chunk& chunk = *posted.chunk;
       // A block longer than a chunk: the previous chunk's decoding ran past this whole chunk.
       if (expected >= (chunk.begin_byte + chunk.own_bytes) * 8) {
-        Recycle();
+        Recycle(decoding_);
         continue;
       }
       if (!chunk.found || !StartsAt(chunk, expected))
         Redo(chunk, expected);
-      for (;;) {
-        const bool usable = (chunk.end == ChunkEnd::kBoundary || chunk.end == ChunkEnd::kFinal ||
-                             chunk.end == ChunkEnd::kOutputCap) &&
-                            chunk.output.lowest_marker + window_.size() >= kDeflateWindowSize;
-        if (!usable)
-          return Stop(expected, end);
-        if (!HandOver(chunk))
+      if (!Usable(chunk)) {
+        if (!WriteAll())
           return false;
-        expected = chunk.end_bit;
-        if (chunk.end == ChunkEnd::kFinal) {
-          if (!flushed_ && !Flush())
-            return false;
-          end->final_block = true;
-          end->bit = expected;
-          end->crc = crc_;
-          end->size = size_;
-          return true;
-        }
-        if (chunk.end != ChunkEnd::kOutputCap)
-          break;
-        // The output cap stopped it at a block start: the rest of the chunk, here, in pieces.
-        Redo(chunk, expected);
+        return Stop(expected, end);
       }
-      Recycle();
+      if (chunk.end == ChunkEnd::kOutputCap) {
+        // Stopped at a block start by the output cap: the rest of the chunk is decoded here,
+        // piece by piece, each written before the next.
+        if (!WriteAll())
+          return false;
+        for (;;) {
+          Join(chunk);
+          ResolveChunk(chunk);
+          if (!Write(chunk))
+            return false;
+          expected = chunk.end_bit;
+          if (chunk.end != ChunkEnd::kOutputCap)
+            break;
+          Redo(chunk, expected);
+          if (!Usable(chunk))
+            return Stop(expected, end);
+        }
+        Recycle(decoding_);
+      } else {
+        Join(chunk);
+        expected = chunk.end_bit;
+        Chunk* raw = &chunk;
+        posted.task = pool_.Submit([raw] { ResolveChunk(*raw); });
+        joined_.push_back(std::move(decoding_.front()));
+        decoding_.pop_front();
+      }
+      if (last_end_ == ChunkEnd::kFinal) {
+        if (!WriteAll() || (!flushed_ && !Flush()))
+          return false;
+        end->final_block = true;
+        end->bit = expected;
+        end->crc = crc_;
+        end->size = size_;
+        return true;
+      }
     }
   }
 
  private:
   struct Posted {
     std::unique_ptr<Chunk> chunk;
-    std::future<void> future;
-    bool posted = false;
+    std::future<void> task;  // the last task posted for the chunk
   };
+  using PostedList = std::deque<std::unique_ptr<Posted>>;
+
+  static bool IsReady(const std::future<void>& task) {
+    return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  // Whether the chunk's output can be joined: it ended at a block start, and its markers name
+  // only window bytes that are known.
+  bool Usable(const Chunk& chunk) const {
+    return (chunk.end == ChunkEnd::kBoundary || chunk.end == ChunkEnd::kFinal ||
+            chunk.end == ChunkEnd::kOutputCap) &&
+           chunk.output.lowest_marker + window_.size() >= kDeflateWindowSize;
+  }
+
+  // The one sequential step: the window before the chunk goes with it, and the window after it
+  // is resolved from the chunk's last 32 KiB.
+  void Join(Chunk& chunk) {
+    chunk.window.resize(kDeflateWindowSize);
+    uint8_t* window = chunk.window.data();
+    std::memset(window, 0, kDeflateWindowSize - window_.size());
+    std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
+    NextWindow(chunk.output, window, window_.size(), &window_);
+    last_end_ = chunk.end;
+  }
 
   // Decodes the chunk again, here, from the true boundary that its search missed (the window is
   // known by now, yet the markers do as well as bytes).
@@ -180,24 +268,44 @@ class Pipeline {
     chunk.found = true;
     chunk.start_bit = bit;
     chunk.end_bit = chunk.begin_byte * 8 + end;
-    chunk.output.Flatten();
+  }
+
+  // Hands the oldest joined chunk's bytes over, once resolved.
+  bool WriteFront() {
+    Posted& posted = *joined_.front();
+    posted.task.wait();
+    if (!Write(*posted.chunk))
+      return false;
+    Recycle(joined_);
+    return true;
+  }
+  bool WriteAll() {
+    while (!joined_.empty())
+      if (!WriteFront())
+        return false;
+    return true;
+  }
+  bool Write(const Chunk& chunk) {
+    const MarkedOutput& out = chunk.output;
+    const size_t rest = out.bytes.size() - out.history;
+    crc_ = Crc32Combine(crc_, chunk.crc, out.symbols.size() + rest);
+    return Deliver(chunk.resolved.data(), out.symbols.size()) &&
+           Deliver(out.bytes.data() + out.history, rest);
   }
 
   // Finished chunks keep their buffers for the next ones: no allocation, no page faults.
-  void Recycle() {
-    std::unique_ptr<Chunk> chunk = std::move(chunks_.front()->chunk);
-    chunks_.pop_front();
-    spare_.push_back(std::move(chunk));
+  void Recycle(PostedList& list) {
+    spare_.push_back(std::move(list.front()->chunk));
+    list.pop_front();
   }
   std::unique_ptr<Chunk> TakeChunk() {
     if (spare_.empty())
       return std::make_unique<Chunk>();
-    std::unique_ptr<Chunk> old = std::move(spare_.back());
+    std::unique_ptr<Chunk> chunk = std::move(spare_.back());
     spare_.pop_back();
-    auto chunk = std::make_unique<Chunk>();
-    chunk->input = std::move(old->input);
     chunk->input.clear();
-    chunk->output = std::move(old->output);
+    chunk->output.Clear();
+    chunk->found = false;
     return chunk;
   }
 
@@ -251,10 +359,11 @@ class Pipeline {
   }
   size_t Ahead() const { return ahead_.size() - ahead_begin_; }
 
-  // Keeps (workers + 1) chunks in flight while input remains.
+  // Keeps the chunks in flight (decoding, or joined and not yet handed over) at the bound while
+  // input remains.
   bool FillPipeline() {
-    const size_t in_flight = pool_.Size() + 1;
-    while (chunks_.size() < in_flight && Ahead() > 0) {
+    const size_t in_flight = ChunksInFlight(pool_.Size());
+    while (decoding_.size() + joined_.size() < in_flight && Ahead() > 0) {
       // One byte more than a chunk takes tells whether its input reaches the end.
       const size_t span = chunk_size_ + kLookahead;
       if (!ReadMore(span + 1))
@@ -273,40 +382,11 @@ class Pipeline {
       auto posted = std::make_unique<Posted>();
       Chunk* raw = chunk.get();
       posted->chunk = std::move(chunk);
-      posted->future = raw->done.get_future();
-      posted->posted = true;
       const size_t cap = chunk_size_ * kOutputCapFactor;
       std::atomic<bool>* cancel = &cancel_;
-      pool_.Post([raw, cap, cancel] {
-        DecodeChunk(*raw, cap, *cancel);
-        raw->done.set_value();
-      });
-      chunks_.push_back(std::move(posted));
+      posted->task = pool_.Submit([raw, cap, cancel] { DecodeChunk(*raw, cap, *cancel); });
+      decoding_.push_back(std::move(posted));
     }
-    return true;
-  }
-
-  // Resolves the chunk's markers from the window, hands its bytes over, and moves the window on.
-  bool HandOver(Chunk& chunk) {
-    MarkedOutput& out = chunk.output;
-    // The window as 32 KiB, its known bytes at the end (markers never name the unknown part:
-    // checked by the caller).
-    uint8_t window[kDeflateWindowSize] = {};
-    if (!window_.empty())
-      std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
-    uint8_t* resolved = out.flat.data();
-    const size_t count = out.flat.size();
-    const uint64_t* markers = out.markers.data();
-    for (size_t i = 0, n = out.markers.size(); i < n; ++i)
-      resolved[markers[i] >> 16] = window[markers[i] & 0xFFFF];
-    if (!Deliver(resolved, count))
-      return false;
-    AppendToWindow(window_, resolved, count);
-    const uint8_t* rest = out.bytes.data() + out.history;
-    const size_t rest_size = out.bytes.size() - out.history;
-    if (!Deliver(rest, rest_size))
-      return false;
-    AppendToWindow(window_, rest, rest_size);
     return true;
   }
 
@@ -314,16 +394,13 @@ class Pipeline {
   // decoder starts over from the stream's first bit instead of from a window shorter than its
   // own reach (ISA-L, resumed, takes a short window as a full one).
   bool Deliver(const uint8_t* data, size_t size) {
+    size_ += size;
     if (!flushed_) {
-      crc_ = crc32_gzip_refl(crc_, data, size);
-      size_ += size;
       held_.insert(held_.end(), data, data + size);
-      return size_ < kDeflateWindowSize || Flush();
+      return held_.size() < kDeflateWindowSize || Flush();
     }
     while (size > 0) {
       const size_t piece = std::min(size, kWriteSize);
-      crc_ = crc32_gzip_refl(crc_, data, piece);
-      size_ += piece;
       if (!io_.write(data, piece))
         return false;
       data += piece;
@@ -336,17 +413,19 @@ class Pipeline {
   size_t chunk_size_;
   const ParallelInflateIo& io_;
   std::atomic<bool> cancel_{false};
-  std::deque<std::unique_ptr<Posted>> chunks_;
+  PostedList decoding_;  // posted for decoding, in stream order
+  PostedList joined_;    // joined, their resolving posted, not yet handed over
   std::vector<std::unique_ptr<Chunk>> spare_;
   RawBuffer<uint8_t> ahead_;  // input read; from ahead_begin_ on not yet a chunk's own
   size_t ahead_begin_ = 0;
   uint64_t next_begin_ = 0;
   bool input_ended_ = false;
-  std::vector<uint8_t> window_;
+  std::vector<uint8_t> window_;  // the last 32 KiB up to the last chunk joined
+  ChunkEnd last_end_ = ChunkEnd::kBoundary;
   std::vector<uint8_t> held_;
   bool flushed_ = false;
   uint32_t crc_ = 0;
-  uint64_t size_ = 0;
+  uint64_t size_ = 0;  // bytes handed over or held
 };
 
 }  // namespace
