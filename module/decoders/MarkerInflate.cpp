@@ -447,6 +447,92 @@ ChunkEnd InflateMarked(const ChunkRequest& request, MarkedOutput* out, uint64_t*
 
 namespace {
 
+// Kraft sums of four code-length-code lengths (3 bits each, the first lowest): a length l takes
+// 2^(7 - l) of the 2^7 a complete code of lengths up to 7 fills.
+struct KraftTable {
+  uint8_t sum[1 << 12];
+  KraftTable() {
+    for (uint32_t bits = 0; bits < (1u << 12); ++bits) {
+      uint32_t total = 0;
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t length = (bits >> (3 * i)) & 7;
+        if (length != 0)
+          total += 1u << (7 - length);
+      }
+      sum[bits] = static_cast<uint8_t>(total);
+    }
+  }
+};
+
+const KraftTable& Kraft() {
+  static const KraftTable table;
+  return table;
+}
+
+// Whether the code-length code of a dynamic header at `bit` is complete, as the decoder requires
+// it to be: `word` holds the header's first bits. Most false starts fail here, at the cost of a
+// few table reads instead of a trial decoding.
+bool LengthCodeComplete(const uint8_t* data, uint64_t bit, uint64_t word) {
+  const uint32_t count = static_cast<uint32_t>((word >> 13) & 15) + 4;
+  const uint64_t at = bit + 17;
+  uint64_t lengths;
+  std::memcpy(&lengths, data + (at >> 3), sizeof lengths);
+  lengths >>= at & 7;  // at least 57 bits, the 19 lengths'
+  lengths &= (uint64_t{1} << (3 * count)) - 1;
+  const uint8_t* sum = Kraft().sum;
+  const uint32_t total = sum[lengths & 0xFFF] + sum[(lengths >> 12) & 0xFFF] +
+                         sum[(lengths >> 24) & 0xFFF] + sum[(lengths >> 36) & 0xFFF] +
+                         sum[(lengths >> 48) & 0xFFF];
+  return total == 128;
+}
+
+enum class DryRun { kRejected, kFinal, kPlausible };
+
+// Reads fixed-Huffman blocks from `bit` with no output, as far as they go, for the errors that
+// the decoder would meet: a code 286 or 287, a distance code 30 or 31, a distance past the
+// window, a block type 3. Random bits fail within a few dozen codes, and most places that a
+// search tries are such, so this spares most trial decodings. kFinal: a final block ended
+// (rare where a search looks, since a stream has one, and the common end of random bits that
+// pass the rest).
+DryRun DryRunFixed(const ChunkRequest& request, uint64_t bit) {
+  constexpr int kBlocks = 4;
+  BitReader bits(request.data, request.size, bit);
+  const HuffmanCode& lit = Fixed().lit;
+  const HuffmanCode& dist = Fixed().dist;
+  uint64_t produced = 0;
+  for (int block = 0; block < kBlocks; ++block) {
+    const bool final_block = bits.Bits(1) != 0;
+    const uint32_t type = bits.Bits(2);
+    if (type != 1)
+      return type == 3 ? DryRun::kRejected : DryRun::kPlausible;
+    for (;;) {
+      if (bits.Overrun())
+        return DryRun::kPlausible;
+      const int symbol = lit.Decode(bits);
+      if (symbol < 256) {
+        ++produced;
+        continue;
+      }
+      if (symbol == 256)
+        break;
+      if (symbol > 285)
+        return DryRun::kRejected;
+      const int length_code = symbol - 257;
+      const uint32_t length = kLengthBase[length_code] + bits.Bits(kLengthExtra[length_code]);
+      const int dist_code = dist.Decode(bits);
+      if (dist_code > 29)
+        return DryRun::kRejected;
+      const uint32_t distance = kDistBase[dist_code] + bits.Bits(kDistExtra[dist_code]);
+      if (distance > produced + kDeflateWindowSize)
+        return DryRun::kRejected;
+      produced += length;
+    }
+    if (final_block)
+      return DryRun::kFinal;
+  }
+  return DryRun::kPlausible;
+}
+
 // Whether the block at `bit` decodes (or runs past the input).
 bool NextBlockDecodes(const ChunkRequest& request, uint64_t bit) {
   thread_local MarkedOutput scratch;
@@ -469,14 +555,16 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   // early is kept in reserve while the search goes on, since a false start can end in a final
   // block.
   constexpr uint64_t kTailBytes = 64;
-  // Random bits read as a fixed-Huffman block decode for a hundred symbols or so before they
-  // fail, so fixed blocks are looked for near the range's start only: they are rare in large
-  // streams, and a start missed for it is found by the caller, who decodes the chunk again
-  // from the true boundary.
-  constexpr uint64_t kFixedSearch = 8192 * 8;
+  // A fixed-Huffman block has no header to check, so a quarter of all places look like one and
+  // each costs a dry run: fixed blocks are looked for in the range's first KiB only. They are
+  // rare in large streams, and a start missed for it is found by the caller, who decodes the
+  // chunk again from the true boundary.
+  constexpr uint64_t kFixedSearch = 1024 * 8;
   ChunkRequest trial = request;
   bool have_reserve = false;
   uint64_t reserve = 0;
+  bool have_fixed_final = false;
+  uint64_t fixed_final = 0;
   for (uint64_t bit = search_begin; bit < search_end; ++bit) {
     if (request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed)) {
       *end = ChunkEnd::kCancelled;
@@ -490,10 +578,23 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
     const uint32_t type = (word >> 1) & 3;
     if (type == 3 || (type == 1 && bit >= search_begin + kFixedSearch))
       continue;
+    if (type == 1) {
+      const DryRun dry = DryRunFixed(request, bit);
+      if (dry == DryRun::kRejected)
+        continue;
+      // Taken only when nothing better is found (a false start it most likely is).
+      if (dry == DryRun::kFinal) {
+        if (!have_fixed_final) {
+          have_fixed_final = true;
+          fixed_final = bit;
+        }
+        continue;
+      }
+    }
     if (type == 2) {
       const uint32_t hlit = (word >> 3) & 31;
       const uint32_t hdist = (word >> 8) & 31;
-      if (hlit > 29 || hdist > 29)
+      if (hlit > 29 || hdist > 29 || !LengthCodeComplete(request.data, bit, word))
         continue;
     } else if (type == 0) {
       const uint64_t aligned = ((bit + 3 + 7) & ~uint64_t{7}) >> 3;
@@ -547,6 +648,10 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       have_reserve = true;
       reserve = bit;
     }
+  }
+  if (!have_reserve && have_fixed_final) {
+    have_reserve = true;
+    reserve = fixed_final;
   }
   if (!have_reserve) {
     out->Clear();
