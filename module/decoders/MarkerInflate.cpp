@@ -113,17 +113,23 @@ class HuffmanCode {
 
   // The next symbol, or -1 for a bit pattern that is no code.
   int Decode(BitReader& bits) const {
-    const uint32_t entry = table_[bits.Peek() & ((1u << kTableBits) - 1)];
+    int used = 0;
+    const int symbol = Decode(bits.Peek(), &used);
+    bits.Skip(used);
+    return symbol;
+  }
+  // The symbol whose code `word` begins with (-1 for none); `*used` is the code's length.
+  int Decode(uint64_t word, int* used) const {
+    const uint32_t entry = table_[word & ((1u << kTableBits) - 1)];
     if (entry != 0) {
-      bits.Skip(entry & 15);
+      *used = static_cast<int>(entry & 15);
       return static_cast<int>(entry >> 4);
     }
-    return DecodeLong(bits);
+    return DecodeLong(word, used);
   }
 
  private:
-  int DecodeLong(BitReader& bits) const {
-    const uint64_t word = bits.Peek();
+  int DecodeLong(uint64_t word, int* used) const {
     int code = 0;
     int first = 0;
     int index = 0;
@@ -131,7 +137,7 @@ class HuffmanCode {
       code |= static_cast<int>((word >> (len - 1)) & 1);
       const int count = counts_[len];
       if (code - first < count) {
-        bits.Skip(len);
+        *used = len;
         return sorted_[index + code - first];
       }
       index += count;
@@ -139,6 +145,7 @@ class HuffmanCode {
       first <<= 1;
       code <<= 1;
     }
+    *used = 0;
     return -1;
   }
 
@@ -216,8 +223,27 @@ bool ReadDynamicHeader(BitReader& bits, HuffmanCode* lit, HuffmanCode* dist) {
   return lit->Build(lengths, hlit, false) && dist->Build(lengths + hlit, hdist, true);
 }
 
-// Growable output that keeps the written size apart from the vector's size, so that a symbol
-// is a store and a bounds check.
+// The longest match, and how far past its end a copy may write.
+constexpr size_t kMaxMatch = 258;
+constexpr size_t kCopySlack = 16;
+
+// Copies `length` elements from `distance` back, the source overlapping the destination when
+// the distance is shorter than the length (each element then repeats one written before). May
+// write up to kCopySlack bytes past the end.
+template <typename T>
+inline void CopyMatch(T* dest, uint32_t distance, uint32_t length) {
+  const T* source = dest - distance;
+  constexpr uint32_t kPiece = kCopySlack / sizeof(T);
+  if (distance >= kPiece) {
+    // A piece reads only elements written before it: the distance is at least a piece.
+    for (uint32_t i = 0; i < length; i += kPiece)
+      std::memcpy(dest + i, source + i, kCopySlack);
+  } else {
+    for (uint32_t i = 0; i < length; ++i)
+      dest[i] = source[i];
+  }
+}
+
 // The output being written: the written size is kept apart from the buffer's, so that a symbol
 // is a store and a bounds check.
 template <typename T>
@@ -325,47 +351,56 @@ class Inflater {
 
   template <bool kBytes>
   ChunkEnd Coded(const HuffmanCode& lit, const HuffmanCode& dist) {
+    // Room for the longest match and a copy's overrun, checked once per symbol.
+    constexpr size_t kRoom = kMaxMatch + kCopySlack;
     for (;;) {
       if (bits_.Overrun())
         return ChunkEnd::kInputEnd;
-      const int symbol = lit.Decode(bits_);
+      if constexpr (kBytes)
+        bytes_.Reserve(kRoom);
+      else
+        symbols_.Reserve(kRoom);
+      int used = 0;
+      const int symbol = lit.Decode(bits_.Peek(), &used);
+      bits_.Skip(used);
       if (symbol < 256) {
         if (symbol < 0)
           return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
-        if constexpr (kBytes) {
-          bytes_.Reserve(1);
+        if constexpr (kBytes)
           bytes_.data[bytes_.size++] = static_cast<uint8_t>(symbol);
-        } else {
-          symbols_.Reserve(1);
+        else
           symbols_.data[symbols_.size++] = static_cast<uint16_t>(symbol);
-        }
         continue;
       }
       if (symbol == 256)
         return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kBoundary;
       if (symbol > 285)
         return ChunkEnd::kDataError;
+      // The length's extra bits, the distance code and its extra bits: at most 5 + 15 + 13
+      // bits, all in one read.
       const int length_code = symbol - 257;
-      const uint32_t length = kLengthBase[length_code] + bits_.Bits(kLengthExtra[length_code]);
-      const int dist_code = dist.Decode(bits_);
-      if (dist_code < 0 || dist_code > 29)
+      uint64_t word = bits_.Peek();
+      const int length_extra = kLengthExtra[length_code];
+      const uint32_t length =
+          kLengthBase[length_code] + static_cast<uint32_t>(word & ((1u << length_extra) - 1));
+      word >>= length_extra;
+      const int dist_code = dist.Decode(word, &used);
+      if (dist_code < 0 || dist_code > 29) {
+        bits_.Skip(length_extra + used);
         return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
-      const uint32_t distance = kDistBase[dist_code] + bits_.Bits(kDistExtra[dist_code]);
+      }
+      word >>= used;
+      const int dist_extra = kDistExtra[dist_code];
+      const uint32_t distance =
+          kDistBase[dist_code] + static_cast<uint32_t>(word & ((1u << dist_extra) - 1));
+      bits_.Skip(length_extra + used + dist_extra);
       if (bits_.Overrun())
         return ChunkEnd::kInputEnd;
       if constexpr (kBytes) {
         // In byte mode the history before the output is at least a window long.
         if (distance > bytes_.size)
           return ChunkEnd::kDataError;
-        bytes_.Reserve(length);
-        uint8_t* dest = bytes_.data + bytes_.size;
-        const uint8_t* source = dest - distance;
-        if (distance >= length) {
-          std::memcpy(dest, source, length);
-        } else {
-          for (uint32_t i = 0; i < length; ++i)
-            dest[i] = source[i];
-        }
+        CopyMatch(bytes_.data + bytes_.size, distance, length);
         bytes_.size += length;
       } else {
         if (!CopyMarked(length, distance))
@@ -378,7 +413,6 @@ class Inflater {
     const size_t at = symbols_.size;
     if (distance > at && (request_.at_stream_start || distance > at + kDeflateWindowSize))
       return false;
-    symbols_.Reserve(length);
     uint16_t* dest = symbols_.data + at;
     uint32_t i = 0;
     if (distance > at) {
@@ -389,13 +423,8 @@ class Inflater {
       for (; i < from_window; ++i)
         dest[i] = static_cast<uint16_t>(kMarkerBase + w + i);
     }
-    const uint16_t* source = dest - distance;
-    if (distance >= length) {
-      std::memcpy(dest + i, source + i, (length - i) * sizeof(uint16_t));
-    } else {
-      for (; i < length; ++i)
-        dest[i] = source[i];
-    }
+    if (i < length)
+      CopyMatch(dest + i, distance, length - i);
     symbols_.size += length;
     return true;
   }
