@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "decoders/LargeBlock.h"
+
 namespace orvmodule {
 
 constexpr size_t kDeflateWindowSize = 32768;
@@ -33,21 +35,28 @@ class RawBuffer {
   void clear() { size_ = 0; }
   // Keeps the first min(size(), new_size) elements.
   void resize(size_t new_size) {
-    if (new_size > capacity_) {
-      const size_t capacity = std::max(new_size, capacity_ * 2);
-      std::unique_ptr<T[]> grown(new T[capacity]);
-      if (size_ > 0)
-        std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
-      data_ = std::move(grown);
-      capacity_ = capacity;
-    }
+    if (new_size > capacity_)
+      reserve(std::max(new_size, capacity_ * 2));
     size_ = new_size;
+  }
+  // Makes room for `capacity` elements, keeping the present ones. Room never touched costs no
+  // memory, only address space; growing later would copy and free the old block, which is dear
+  // in a process whose other threads must then drop its pages from their TLBs.
+  void reserve(size_t capacity) {
+    if (capacity <= capacity_)
+      return;
+    std::unique_ptr<T[], LargeBlockFree> grown(
+        static_cast<T*>(AllocateLargeBlock(capacity * sizeof(T))));
+    if (size_ > 0)
+      std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(grown);
+    capacity_ = capacity;
   }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
-  std::unique_ptr<T[]> data_;
+  std::unique_ptr<T[], LargeBlockFree> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };

@@ -23,6 +23,8 @@ constexpr size_t kPadding = kInputPadding;
 // (usual blocks are far shorter: zlib's a few tens of KiB).
 constexpr size_t kLookahead = 1 << 20;
 constexpr size_t kOutputCapFactor = 8;
+// Room past the output cap for the block that crosses it (usual blocks give far less).
+constexpr size_t kOutputRoom = 1 << 20;
 constexpr size_t kWriteSize = 4 << 20;
 
 // Chunks in flight for a pool of `workers`: enough that every worker has one to decode while
@@ -51,6 +53,12 @@ struct Chunk {
 };
 
 void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel) {
+  // Room for the most a chunk produces but for a very long last block, taken once per chunk
+  // buffer and kept: pages are only mapped as the decoding reaches them.
+  const size_t room = output_cap + kOutputRoom;
+  chunk.output.symbols.reserve(room);
+  chunk.output.bytes.reserve(room);
+  chunk.resolved.reserve(room);
   ChunkRequest request;
   request.data = chunk.input.data();
   request.size = chunk.input.size() - kPadding;
