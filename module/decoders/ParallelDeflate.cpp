@@ -30,6 +30,8 @@ ParallelDeflate::ParallelDeflate()
       chunk_size_ = static_cast<size_t>(size);
       min_input_ = 0;
       workers_ = std::max(workers_, 2u);
+    } else if (forced[0] == '0' && forced[1] == '\0') {
+      min_input_ = UINT64_MAX;
     }
   }
 }

@@ -88,10 +88,26 @@ void ResolveChunk(Chunk& chunk) {
   const uint16_t* symbols = out.symbols.data();
   const uint8_t* window = chunk.window.data();
   uint8_t* bytes = chunk.resolved.data();
-  for (size_t i = 0; i < count; ++i) {
-    const uint16_t symbol = symbols[i];
-    bytes[i] = symbol < 256 ? static_cast<uint8_t>(symbol) : window[symbol - kMarkerBase];
+  auto resolve = [window](uint16_t symbol) {
+    return symbol < 256 ? static_cast<uint8_t>(symbol) : window[symbol - kMarkerBase];
+  };
+  // Runs without a marker, the most of the output, are narrowed in vector registers.
+  constexpr size_t kRun = 32;
+  size_t i = 0;
+  for (; i + kRun <= count; i += kRun) {
+    uint16_t any = 0;
+    for (size_t j = 0; j < kRun; ++j)
+      any |= symbols[i + j];
+    if (any < 256) {
+      for (size_t j = 0; j < kRun; ++j)
+        bytes[i + j] = static_cast<uint8_t>(symbols[i + j]);
+    } else {
+      for (size_t j = 0; j < kRun; ++j)
+        bytes[i + j] = resolve(symbols[i + j]);
+    }
   }
+  for (; i < count; ++i)
+    bytes[i] = resolve(symbols[i]);
   uint32_t crc = crc32_gzip_refl(0, bytes, count);
   crc = crc32_gzip_refl(crc, out.bytes.data() + out.history, out.bytes.size() - out.history);
   chunk.crc = crc;
