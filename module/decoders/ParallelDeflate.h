@@ -39,11 +39,10 @@ struct ParallelDeflateResult {
 // One Extract call's parallel inflate: its pool is made at the first stream that takes this
 // path and joined when the object goes, so no thread outlives the call.
 // Memory while decoding: (workers + 3) chunks in flight, each its input (1 MiB, and up to 1 MiB
-// after it to the next block start) and its output (up to 8 MiB and one block, 3 bytes each:
-// the 16-bit symbols and the bytes they resolve to); plus a 32 KiB window per chunk. For text
-// and binaries (output 2 to 4 times the input) that is about (workers + 3) x 12 MiB; the most,
-// for data that compresses more than 8 to 1, (workers + 3) x 27 MiB. Independent of the
-// stream's size. Thread safety: none.
+// after it to the next block start), its output (up to 8 MiB and one block, 3 bytes each: the
+// 16-bit symbols and the bytes they resolve to) and a 32 KiB window: (workers + 3) x 30 MiB at
+// worst, about (workers + 3) x 11 MiB for data that compresses 2 to 1 (15 workers: 204 MB peak
+// RSS measured on a 200 MB member). Independent of the stream's size. Thread safety: none.
 class ParallelDeflate {
  public:
   ParallelDeflate();
