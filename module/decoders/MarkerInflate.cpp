@@ -39,11 +39,13 @@ class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size, uint64_t position)
       : data_(data), end_bits_(static_cast<uint64_t>(size) * 8), position_(position) {}
-  uint64_t Peek() const {
+  uint64_t Peek() const { return PeekAt(position_); }
+  uint64_t PeekAt(uint64_t position) const {
     uint64_t word;
-    std::memcpy(&word, data_ + (position_ >> 3), sizeof word);
-    return word >> (position_ & 7);  // at least 57 bits valid
+    std::memcpy(&word, data_ + (position >> 3), sizeof word);
+    return word >> (position & 7);  // at least 57 bits valid
   }
+  void SetPosition(uint64_t position) { position_ = position; }
   uint32_t Bits(int count) {
     const uint32_t value = static_cast<uint32_t>(Peek() & ((uint64_t{1} << count) - 1));
     position_ += count;
@@ -60,6 +62,42 @@ class BitReader {
   const uint8_t* data_;
   uint64_t end_bits_;
   uint64_t position_;
+};
+
+// The decoding loop's view of a BitReader: bits held in a register and refilled from the input
+// only when they run short, so that decoding a code waits on a shift rather than on a load from
+// the position just computed. The reader's position follows when the view goes.
+class BitBuffer {
+ public:
+  explicit BitBuffer(BitReader& bits) : bits_(bits), position_(bits.Position()) { Refill(); }
+  ~BitBuffer() { bits_.SetPosition(position_); }
+  BitBuffer(const BitBuffer&) = delete;
+  BitBuffer& operator=(const BitBuffer&) = delete;
+
+  // Makes at least `count` bits (at most kHeld) available to Peek.
+  void Ensure(int count) {
+    if (held_ < count)
+      Refill();
+  }
+  uint64_t Peek() const { return buffer_; }
+  void Skip(int count) {
+    buffer_ >>= count;
+    held_ -= count;
+    position_ += count;
+  }
+  bool Overrun() const { return position_ > bits_.EndBits(); }
+
+ private:
+  static constexpr int kHeld = 56;
+  void Refill() {
+    buffer_ = bits_.PeekAt(position_);
+    held_ = kHeld;
+  }
+
+  BitReader& bits_;
+  uint64_t position_;
+  uint64_t buffer_ = 0;
+  int held_ = 0;
 };
 
 // One canonical Huffman code: a table for codes up to kTableBits long, and the counts and
@@ -353,19 +391,21 @@ class Inflater {
   ChunkEnd Coded(const HuffmanCode& lit, const HuffmanCode& dist) {
     // Room for the longest match and a copy's overrun, checked once per symbol.
     constexpr size_t kRoom = kMaxMatch + kCopySlack;
+    BitBuffer in(bits_);
     for (;;) {
-      if (bits_.Overrun())
+      if (in.Overrun())
         return ChunkEnd::kInputEnd;
       if constexpr (kBytes)
         bytes_.Reserve(kRoom);
       else
         symbols_.Reserve(kRoom);
+      in.Ensure(kMaxCodeBits);
       int used = 0;
-      const int symbol = lit.Decode(bits_.Peek(), &used);
-      bits_.Skip(used);
+      const int symbol = lit.Decode(in.Peek(), &used);
+      in.Skip(used);
       if (symbol < 256) {
         if (symbol < 0)
-          return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
+          return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
         if constexpr (kBytes)
           bytes_.data[bytes_.size++] = static_cast<uint8_t>(symbol);
         else
@@ -373,28 +413,29 @@ class Inflater {
         continue;
       }
       if (symbol == 256)
-        return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kBoundary;
+        return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kBoundary;
       if (symbol > 285)
         return ChunkEnd::kDataError;
       // The length's extra bits, the distance code and its extra bits: at most 5 + 15 + 13
-      // bits, all in one read.
+      // bits, all from one look.
+      in.Ensure(5 + kMaxCodeBits + 13);
       const int length_code = symbol - 257;
-      uint64_t word = bits_.Peek();
+      uint64_t word = in.Peek();
       const int length_extra = kLengthExtra[length_code];
       const uint32_t length =
           kLengthBase[length_code] + static_cast<uint32_t>(word & ((1u << length_extra) - 1));
       word >>= length_extra;
       const int dist_code = dist.Decode(word, &used);
       if (dist_code < 0 || dist_code > 29) {
-        bits_.Skip(length_extra + used);
-        return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
+        in.Skip(length_extra + used);
+        return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
       }
       word >>= used;
       const int dist_extra = kDistExtra[dist_code];
       const uint32_t distance =
           kDistBase[dist_code] + static_cast<uint32_t>(word & ((1u << dist_extra) - 1));
-      bits_.Skip(length_extra + used + dist_extra);
-      if (bits_.Overrun())
+      in.Skip(length_extra + used + dist_extra);
+      if (in.Overrun())
         return ChunkEnd::kInputEnd;
       if constexpr (kBytes) {
         // In byte mode the history before the output is at least a window long.
