@@ -614,6 +614,28 @@ bool NextBlockDecodes(const ChunkRequest& request, uint64_t bit) {
   return InflateMarked(next, &scratch, &end_bit) != ChunkEnd::kDataError;
 }
 
+// A place inside a fixed-Huffman block read as a block start falls in step with the true codes
+// within a few symbols (every bit pattern is a code there), so it decodes as far as the true
+// start does, with other bytes before. The end of its first block is a true block end either
+// way: the decoding is taken from there, and the caller decodes the block before when the
+// previous chunk ends earlier. False when there is no such second block (`out` is then spoilt).
+bool FromSecondBlock(const ChunkRequest& trial, MarkedOutput* out, uint64_t* start_bit,
+                     uint64_t* end_bit, ChunkEnd* end) {
+  ChunkRequest first = trial;
+  first.stop_bit = trial.start_bit + 1;
+  uint64_t first_end = 0;
+  if (InflateMarked(first, out, &first_end) != ChunkEnd::kBoundary || first_end >= trial.stop_bit)
+    return false;
+  ChunkRequest rest = trial;
+  rest.start_bit = first_end;
+  const ChunkEnd result = InflateMarked(rest, out, end_bit);
+  if (result != ChunkEnd::kBoundary)
+    return false;
+  *start_bit = first_end;
+  *end = result;
+  return true;
+}
+
 }  // namespace
 
 bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t search_end,
@@ -625,11 +647,10 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   // early is kept in reserve while the search goes on, since a false start can end in a final
   // block.
   constexpr uint64_t kTailBytes = 64;
-  // A fixed-Huffman block has no header to check, so a quarter of all places look like one and
-  // each costs a dry run: fixed blocks are looked for in the range's first KiB only. They are
-  // rare in large streams, and a start missed for it is found by the caller, who decodes the
-  // chunk again from the true boundary.
-  constexpr uint64_t kFixedSearch = 1024 * 8;
+  // Fixed blocks are looked for near the range's start only (as the request says): a start
+  // missed for it is found by the caller, who decodes the chunk again from the true boundary.
+  const uint64_t fixed_end =
+      search_begin + std::min(request.fixed_search_bits, search_end - search_begin);
   ChunkRequest trial = request;
   bool have_reserve = false;
   uint64_t reserve = 0;
@@ -646,7 +667,7 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
     std::memcpy(&word, request.data + (bit >> 3), sizeof word);
     word >>= bit & 7;
     const uint32_t type = (word >> 1) & 3;
-    if (type == 3 || (type == 1 && bit >= search_begin + kFixedSearch))
+    if (type == 3 || (type == 1 && bit >= fixed_end))
       continue;
     if (type == 1) {
       const DryRun dry = DryRunFixed(request, bit);
@@ -686,6 +707,10 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       return false;
     }
     if (result == ChunkEnd::kBoundary && NextBlockDecodes(request, *end_bit)) {
+      if (type == 1 && FromSecondBlock(trial, out, start_bit, end_bit, end))
+        return true;
+      if (type == 1)
+        InflateMarked(trial, out, end_bit);
       *start_bit = bit;
       *end = result;
       return true;

@@ -97,6 +97,10 @@ struct ChunkRequest {
   bool input_ends_here = false;
   size_t output_cap = 0;
   const std::atomic<bool>* cancel = nullptr;
+  // How far into its range a search looks for fixed-Huffman blocks: they have no header to
+  // check, so a quarter of all places look like one and each costs a dry run. They are rare in
+  // large streams, so by default only the first KiB.
+  uint64_t fixed_search_bits = 1024 * 8;
 };
 
 // Decodes blocks from `request.start_bit`; `*end_bit` is where decoding stopped (for kBoundary

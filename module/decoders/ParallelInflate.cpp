@@ -52,7 +52,8 @@ struct Chunk {
   uint32_t crc = 0;
 };
 
-void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel) {
+void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
+                 bool fixed_everywhere) {
   // Room for the most a chunk produces but for a very long last block, taken once per chunk
   // buffer and kept: pages are only mapped as the decoding reaches them.
   const size_t room = output_cap + kOutputRoom;
@@ -67,6 +68,8 @@ void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cance
   request.input_ends_here = chunk.last;
   request.output_cap = output_cap;
   request.cancel = &cancel;
+  if (fixed_everywhere)
+    request.fixed_search_bits = UINT64_MAX;
   uint64_t start = 0;
   uint64_t end = 0;
   if (chunk.first) {
@@ -201,8 +204,21 @@ class Pipeline {
         Recycle(decoding_);
         continue;
       }
-      if (!chunk.found || !StartsAt(chunk, expected))
+      if (chunk.found && expected < chunk.start_bit && !StartsAt(chunk, expected)) {
+        // The chunk may start a block later than the previous one ended (a fixed-Huffman
+        // block's search does so): the blocks between are decoded here.
+        if (!FillGap(chunk, &expected))
+          return false;
+      }
+      if (!chunk.found || !StartsAt(chunk, expected)) {
+        // A stream whose chunks begin in fixed-Huffman blocks (some encoders write nothing
+        // else): the chunks posted from now on look for them everywhere, which costs far less
+        // than decoding each chunk again here.
+        const uint64_t at = expected - chunk.begin_byte * 8;
+        if (BitsAt(chunk.input, at + 1, 2) == 1)
+          fixed_everywhere_ = true;
         Redo(chunk, expected);
+      }
       if (!Usable(chunk)) {
         if (!WriteAll())
           return false;
@@ -274,6 +290,32 @@ class Pipeline {
     std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
     NextWindow(chunk.output, window, window_.size(), &window_);
     last_end_ = chunk.end;
+  }
+
+  // Decodes the blocks from `*expected` to the chunk's start and hands them over, moving
+  // `*expected` on to the chunk's start, when they end exactly there and are usable; else
+  // leaves it (the chunk is then decoded again). False when writing failed.
+  bool FillGap(const Chunk& chunk, uint64_t* expected) {
+    const uint64_t base = chunk.begin_byte * 8;
+    ChunkRequest request;
+    request.data = chunk.input.data();
+    request.size = chunk.input.size() - kPadding;
+    request.start_bit = *expected - base;
+    request.stop_bit = chunk.start_bit - base;
+    request.at_stream_start = *expected == 0;
+    request.output_cap = chunk_size_ * kOutputCapFactor;
+    uint64_t end = 0;
+    gap_.end = InflateMarked(request, &gap_.output, &end);
+    if (gap_.end != ChunkEnd::kBoundary || base + end != chunk.start_bit || !Usable(gap_))
+      return true;
+    if (!WriteAll())
+      return false;
+    Join(gap_);
+    ResolveChunk(gap_);
+    if (!Write(gap_))
+      return false;
+    *expected = chunk.start_bit;
+    return true;
   }
 
   // Decodes the chunk again, here, from the true boundary that its search missed (the window is
@@ -408,7 +450,10 @@ class Pipeline {
       posted->chunk = std::move(chunk);
       const size_t cap = chunk_size_ * kOutputCapFactor;
       std::atomic<bool>* cancel = &cancel_;
-      posted->task = pool_.Submit([raw, cap, cancel] { DecodeChunk(*raw, cap, *cancel); });
+      const bool fixed_everywhere = fixed_everywhere_;
+      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere] {
+        DecodeChunk(*raw, cap, *cancel, fixed_everywhere);
+      });
       decoding_.push_back(std::move(posted));
     }
     return true;
@@ -437,9 +482,11 @@ class Pipeline {
   size_t chunk_size_;
   const ParallelInflateIo& io_;
   std::atomic<bool> cancel_{false};
-  PostedList decoding_;  // posted for decoding, in stream order
-  PostedList joined_;    // joined, their resolving posted, not yet handed over
+  bool fixed_everywhere_ = false;  // a chunk's true start was a fixed block the search missed
+  PostedList decoding_;            // posted for decoding, in stream order
+  PostedList joined_;              // joined, their resolving posted, not yet handed over
   std::vector<std::unique_ptr<Chunk>> spare_;
+  Chunk gap_;                 // blocks between a chunk's end and the next chunk's later start
   RawBuffer<uint8_t> ahead_;  // input read; from ahead_begin_ on not yet a chunk's own
   size_t ahead_begin_ = 0;
   uint64_t next_begin_ = 0;
