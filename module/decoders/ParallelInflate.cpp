@@ -152,14 +152,16 @@ void NextWindow(const MarkedOutput& out, const uint8_t* window, size_t known,
   uint8_t* end = next->data() + keep;
   const size_t from_bytes = std::min(keep, byte_count);
   end -= from_bytes;
-  std::memcpy(end, out.bytes.data() + out.bytes.size() - from_bytes, from_bytes);
+  if (from_bytes > 0)
+    std::memcpy(end, out.bytes.data() + out.bytes.size() - from_bytes, from_bytes);
   const size_t from_symbols = std::min(keep - from_bytes, symbol_count);
   const uint16_t* symbols = out.symbols.data() + symbol_count - from_symbols;
   end -= from_symbols;
   for (size_t i = 0; i < from_symbols; ++i)
     end[i] = symbols[i] < 256 ? static_cast<uint8_t>(symbols[i]) : window[symbols[i] - kMarkerBase];
   const size_t from_window = keep - from_bytes - from_symbols;
-  std::memcpy(next->data(), window + kDeflateWindowSize - from_window, from_window);
+  if (from_window > 0)
+    std::memcpy(next->data(), window + kDeflateWindowSize - from_window, from_window);
 }
 
 class Pipeline {
@@ -287,7 +289,8 @@ class Pipeline {
     chunk.window.resize(kDeflateWindowSize);
     uint8_t* window = chunk.window.data();
     std::memset(window, 0, kDeflateWindowSize - window_.size());
-    std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
+    if (!window_.empty())
+      std::memcpy(window + kDeflateWindowSize - window_.size(), window_.data(), window_.size());
     NextWindow(chunk.output, window, window_.size(), &window_);
     last_end_ = chunk.end;
   }

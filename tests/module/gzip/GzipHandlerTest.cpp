@@ -95,19 +95,25 @@ class OneThreadInflate {
     had_ = before != nullptr;
     if (had_)
       before_ = before;
-    setenv(kName, "0", 1);
+    Set("0");
   }
-  ~OneThreadInflate() {
-    if (had_)
-      setenv(kName, before_.c_str(), 1);
-    else
-      unsetenv(kName);
-  }
+  ~OneThreadInflate() { Set(had_ ? before_.c_str() : nullptr); }
   OneThreadInflate(const OneThreadInflate&) = delete;
   OneThreadInflate& operator=(const OneThreadInflate&) = delete;
 
  private:
   static constexpr const char* kName = "ORV_PARALLEL_INFLATE_CHUNK";
+  static void Set(const char* value) {
+#ifdef _WIN32
+    // An empty value removes the variable.
+    _putenv_s(kName, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+      ::setenv(kName, value, 1);
+    else
+      ::unsetenv(kName);
+#endif
+  }
   bool had_ = false;
   std::string before_;
 };
