@@ -415,7 +415,7 @@ class Inflater {
       if (symbol == 256)
         return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kBoundary;
       if (symbol > 285)
-        return ChunkEnd::kDataError;
+        return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
       // The length's extra bits, the distance code and its extra bits: at most 5 + 15 + 13
       // bits, all from one look.
       in.Ensure(5 + kMaxCodeBits + 13);

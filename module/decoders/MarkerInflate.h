@@ -15,7 +15,7 @@
 namespace orvmodule {
 
 constexpr size_t kDeflateWindowSize = 32768;
-// Zero bytes after the input that the decoder may read past its end before it checks (a
+// Bytes after the input that the decoder may read past its end before it checks (a
 // dynamic header reads up to 14 + 57 bits, a match 48, and a read takes 8 bytes at once).
 constexpr size_t kInputPadding = 64;
 
@@ -85,7 +85,8 @@ enum class ChunkEnd {
 };
 
 struct ChunkRequest {
-  // `data` holds `size` bytes and kInputPadding zero bytes after them.
+  // `data` holds `size` bytes and at least kInputPadding readable bytes after them (more input,
+  // or zeros where the input ends), which the decoder may read before it checks its position.
   const uint8_t* data = nullptr;
   size_t size = 0;
   uint64_t start_bit = 0;

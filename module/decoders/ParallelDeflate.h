@@ -38,11 +38,12 @@ struct ParallelDeflateResult {
 
 // One Extract call's parallel inflate: its pool is made at the first stream that takes this
 // path and joined when the object goes, so no thread outlives the call.
-// Memory while decoding: (workers + 3) chunks in flight, each its input (1 MiB, and up to 1 MiB
-// after it to the next block start), its output (up to 8 MiB and one block, 3 bytes each: the
-// 16-bit symbols and the bytes they resolve to) and a 32 KiB window: (workers + 3) x 30 MiB at
-// worst, about (workers + 3) x 11 MiB for data that compresses 2 to 1 (15 workers: 204 MB peak
-// RSS measured on a 200 MB member). Independent of the stream's size. Thread safety: none.
+// Memory while decoding: (workers + 3) chunks in flight, each its output (up to 8 MiB and one
+// block, 3 bytes each: the 16-bit symbols and the bytes they resolve to) and a 32 KiB window,
+// and the input read ahead in pieces of 8 chunks (1 MiB each, and 1 MiB after each to the next
+// block start): (workers + 3) x 28 MiB + 50 MiB at worst, about (workers + 3) x 8 MiB + 50 MiB
+// for data that compresses 2 to 1 (ParallelInflate.h). Independent of the stream's size.
+// Thread safety: none.
 class ParallelDeflate {
  public:
   ParallelDeflate();

@@ -26,17 +26,34 @@ constexpr size_t kOutputCapFactor = 8;
 // Room past the output cap for the block that crosses it (usual blocks give far less).
 constexpr size_t kOutputRoom = 1 << 20;
 constexpr size_t kWriteSize = 4 << 20;
+// A segment of input holds this many chunks' spans, so that the part copied from one to the
+// next (at most a span) is small beside what is read into it.
+constexpr size_t kSegmentChunks = 8;
+constexpr size_t kMinSegmentSize = 1 << 20;
 
 // Chunks in flight for a pool of `workers`: enough that every worker has one to decode while
 // the oldest ones are resolved and handed over.
 size_t ChunksInFlight(unsigned workers) {
-  return workers + 3;
+  return 2 * workers;
 }
 
+// Input read ahead, in pieces far larger than a chunk that the chunks read in place. Each piece
+// begins with the part of the one before that the chunks after it need, so that every chunk's
+// input lies in one piece.
+struct Segment {
+  RawBuffer<uint8_t> data;  // `size` bytes, then kPadding zero bytes
+  uint64_t begin = 0;       // offset of data[0] in the stream
+  size_t size = 0;
+};
+
 struct Chunk {
-  RawBuffer<uint8_t> input;  // this chunk, then the lookahead, then padding
-  uint64_t begin_byte = 0;   // offset of input[0] in the stream
-  size_t own_bytes = 0;      // this chunk's length
+  // This chunk, then the lookahead: `size` bytes in `segment` from `input`, and after them at
+  // least kPadding bytes (more input, or the segment's zero padding where the input ends).
+  std::shared_ptr<Segment> segment;
+  const uint8_t* input = nullptr;
+  size_t size = 0;
+  uint64_t begin_byte = 0;  // offset of input[0] in the stream
+  size_t own_bytes = 0;     // this chunk's length
   bool first = false;
   bool last = false;  // the input holds nothing after `input`
   // Filled by the decoding task.
@@ -61,8 +78,8 @@ void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cance
   chunk.output.bytes.reserve(room);
   chunk.resolved.reserve(room);
   ChunkRequest request;
-  request.data = chunk.input.data();
-  request.size = chunk.input.size() - kPadding;
+  request.data = chunk.input;
+  request.size = chunk.size;
   request.stop_bit = static_cast<uint64_t>(chunk.own_bytes) * 8;
   request.at_stream_start = chunk.first;
   request.input_ends_here = chunk.last;
@@ -116,7 +133,7 @@ void ResolveChunk(Chunk& chunk) {
   chunk.crc = crc;
 }
 
-uint32_t BitsAt(const RawBuffer<uint8_t>& data, uint64_t bit, int count) {
+uint32_t BitsAt(const uint8_t* data, uint64_t bit, int count) {
   uint32_t value = 0;
   for (int i = 0; i < count; ++i)
     value |= ((data[(bit + i) >> 3] >> ((bit + i) & 7)) & 1u) << i;
@@ -180,8 +197,6 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
 
   bool Run(ParallelInflateEnd* end) {
-    if (!ReadMore(1))
-      return false;
     uint64_t expected = 0;
     for (;;) {
       if (!FillPipeline())
@@ -301,8 +316,8 @@ class Pipeline {
   bool FillGap(const Chunk& chunk, uint64_t* expected) {
     const uint64_t base = chunk.begin_byte * 8;
     ChunkRequest request;
-    request.data = chunk.input.data();
-    request.size = chunk.input.size() - kPadding;
+    request.data = chunk.input;
+    request.size = chunk.size;
     request.start_bit = *expected - base;
     request.stop_bit = chunk.start_bit - base;
     request.at_stream_start = *expected == 0;
@@ -325,8 +340,8 @@ class Pipeline {
   // known by now, yet the markers do as well as bytes).
   void Redo(Chunk& chunk, uint64_t bit) {
     ChunkRequest request;
-    request.data = chunk.input.data();
-    request.size = chunk.input.size() - kPadding;
+    request.data = chunk.input;
+    request.size = chunk.size;
     request.start_bit = bit - chunk.begin_byte * 8;
     request.stop_bit = static_cast<uint64_t>(chunk.own_bytes) * 8;
     // Only a decoding from the stream's first bit has no window before it.
@@ -364,6 +379,7 @@ class Pipeline {
 
   // Finished chunks keep their buffers for the next ones: no allocation, no page faults.
   void Recycle(PostedList& list) {
+    list.front()->chunk->segment.reset();
     spare_.push_back(std::move(list.front()->chunk));
     list.pop_front();
   }
@@ -372,7 +388,6 @@ class Pipeline {
       return std::make_unique<Chunk>();
     std::unique_ptr<Chunk> chunk = std::move(spare_.back());
     spare_.pop_back();
-    chunk->input.clear();
     chunk->output.Clear();
     chunk->found = false;
     return chunk;
@@ -402,52 +417,71 @@ class Pipeline {
     return true;
   }
 
-  // Reads until `want` bytes are buffered or the input ends.
-  bool ReadMore(size_t want) {
-    if (Ahead() >= want || input_ended_)
+  // Makes the current segment hold the `want` bytes from stream offset `begin` on, or all that
+  // the input has from there: moves to a new segment (a spare one where one is free) when the
+  // current one ends too early.
+  bool ReadAt(uint64_t begin, size_t want) {
+    if (current_ != nullptr && (input_ended_ || current_->begin + current_->size >= begin + want))
       return true;
-    // What is left moves to the front (at most a chunk and the lookahead), then the rest comes.
-    const size_t left = Ahead();
-    if (left > 0)
-      std::memmove(ahead_.data(), ahead_.data() + ahead_begin_, left);
-    ahead_begin_ = 0;
-    ahead_.resize(want);
-    size_t have = left;
+    const size_t capacity = std::max(kSegmentChunks * want, kMinSegmentSize);
+    std::shared_ptr<Segment> next;
+    for (const auto& segment : segments_)
+      if (segment.use_count() == 1 && segment != current_)
+        next = segment;
+    if (next == nullptr) {
+      next = std::make_shared<Segment>();
+      segments_.push_back(next);
+    }
+    next->data.resize(capacity + kPadding);
+    next->begin = begin;
+    next->size = 0;
+    if (current_ != nullptr) {
+      const size_t kept = static_cast<size_t>(current_->begin + current_->size - begin);
+      std::memcpy(next->data.data(), current_->data.data() + (begin - current_->begin), kept);
+      next->size = kept;
+    }
+    current_ = next;
     bool ok = true;
-    while (have < want && !input_ended_) {
+    while (next->size < capacity) {
       size_t read = 0;
-      ok = io_.read(ahead_.data() + have, want - have, &read);
-      have += read;
+      ok = io_.read(next->data.data() + next->size, capacity - next->size, &read);
+      next->size += read;
       if (!ok)
         break;
-      if (read == 0)
+      if (read == 0) {
         input_ended_ = true;
+        break;
+      }
     }
-    ahead_.resize(have);
+    std::memset(next->data.data() + next->size, 0, kPadding);
     return ok;
   }
-  size_t Ahead() const { return ahead_.size() - ahead_begin_; }
+  // Input bytes from stream offset `begin` in the current segment.
+  size_t HeldFrom(uint64_t begin) const {
+    return static_cast<size_t>(current_->begin + current_->size - begin);
+  }
 
   // Keeps the chunks in flight (decoding, or joined and not yet handed over) at the bound while
   // input remains.
   bool FillPipeline() {
     const size_t in_flight = ChunksInFlight(pool_.Size());
-    while (decoding_.size() + joined_.size() < in_flight && Ahead() > 0) {
+    const size_t span = chunk_size_ + kLookahead;
+    while (decoding_.size() + joined_.size() < in_flight) {
       // One byte more than a chunk takes tells whether its input reaches the end.
-      const size_t span = chunk_size_ + kLookahead;
-      if (!ReadMore(span + 1))
+      if (!ReadAt(next_begin_, span + 1))
         return false;
+      const size_t held = HeldFrom(next_begin_);
+      if (held == 0)
+        return true;
       std::unique_ptr<Chunk> chunk = TakeChunk();
       chunk->first = next_begin_ == 0;
       chunk->begin_byte = next_begin_;
-      chunk->own_bytes = std::min(chunk_size_, Ahead());
-      const size_t taken = std::min(span, Ahead());
-      chunk->input.resize(taken + kPadding);
-      std::memcpy(chunk->input.data(), ahead_.data() + ahead_begin_, taken);
-      std::memset(chunk->input.data() + taken, 0, kPadding);
-      chunk->last = taken == Ahead();
+      chunk->own_bytes = std::min(chunk_size_, held);
+      chunk->size = std::min(span, held);
+      chunk->segment = current_;
+      chunk->input = current_->data.data() + (next_begin_ - current_->begin);
+      chunk->last = chunk->size == held && input_ended_;
       next_begin_ += chunk->own_bytes;
-      ahead_begin_ += chunk->own_bytes;
       auto posted = std::make_unique<Posted>();
       Chunk* raw = chunk.get();
       posted->chunk = std::move(chunk);
@@ -489,9 +523,9 @@ class Pipeline {
   PostedList decoding_;            // posted for decoding, in stream order
   PostedList joined_;              // joined, their resolving posted, not yet handed over
   std::vector<std::unique_ptr<Chunk>> spare_;
-  Chunk gap_;                 // blocks between a chunk's end and the next chunk's later start
-  RawBuffer<uint8_t> ahead_;  // input read; from ahead_begin_ on not yet a chunk's own
-  size_t ahead_begin_ = 0;
+  Chunk gap_;  // blocks between a chunk's end and the next chunk's later start
+  std::vector<std::shared_ptr<Segment>> segments_;  // every segment, in use or spare
+  std::shared_ptr<Segment> current_;                // the one being read
   uint64_t next_begin_ = 0;
   bool input_ended_ = false;
   std::vector<uint8_t> window_;  // the last 32 KiB up to the last chunk joined

@@ -42,13 +42,14 @@ struct ParallelInflateIo {
 // output is handed over only once its start is proven to be the previous chunk's end, so what
 // is handed over is always the stream's true output.
 //
-// Memory: at most (workers + 3) chunks in flight, each with its input and 1 MiB of the input
-// after it, and its output: up to 8 x chunk_size symbols and one more block, 3 bytes each (the
-// 16-bit symbol and its byte), plus its 32 KiB window. A chunk that produces more is stopped at
-// a block start and its rest decoded on the caller's thread, piece by piece under the same cap.
-// With 1 MiB chunks and W workers that is (W + 3) x 30 MiB at worst (data that compresses more
-// than 8 to 1), about (W + 3) x 11 MiB for data that compresses 2 to 1 (buffers are taken in
-// 2 MiB steps for huge pages); independent of the stream's size.
+// Memory: at most (workers + 3) chunks in flight, each with its output: up to 8 x chunk_size
+// symbols and one more block, 3 bytes each (the 16-bit symbol and its byte), plus its 32 KiB
+// window. A chunk that produces more is stopped at a block start and its rest decoded on the
+// caller's thread, piece by piece under the same cap. The input is read ahead in pieces of 8
+// chunks and their lookahead of 1 MiB each, as many as the chunks in flight reach into. With
+// 1 MiB chunks and W workers that is about (W + 3) x 28 MiB + 50 MiB at worst (data that
+// compresses more than 8 to 1), (W + 3) x 8 MiB + 50 MiB for data that compresses 2 to 1
+// (buffers are taken in 2 MiB steps for huge pages); independent of the stream's size.
 bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
                        ParallelInflateEnd* end);
 
