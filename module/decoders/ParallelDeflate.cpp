@@ -15,20 +15,29 @@ namespace {
 // as fast as 2 and 4 MiB ones with a third of the memory; below 1 MiB the block search at each
 // chunk's start costs more than it saves.
 constexpr size_t kChunkSize = 1 << 20;
-// Below this much deflate data the one-thread decoder is as fast or faster (measured on 4, 8,
-// 16 and 32 MiB members, bench/files/parallel-inflate.sh): at 8 MiB the two were even, at
-// 16 MiB the parallel path was 1.2 times faster, at 32 MiB 1.5 times.
+// Below this much deflate data the one-thread decoder is as fast or nearly (members of 4 to
+// 32 MiB, bench/files/parallel-inflate.sh, 15 cores): the parallel path took 1.1 times the
+// one-thread time at 4 MiB, 0.75 at 8, 0.6 at 16 and 0.4 at 32; 16 MiB leaves room for fewer
+// cores, where the pipeline fills later.
 constexpr uint64_t kMinParallelInput = 16 << 20;
+// The marker decoder runs at about a third of ISA-L's speed per core: on 200 MB members the
+// parallel path took 1.9 times the one-thread time on 2 cores, as long on 3, 0.8 to 1.0 times
+// on 4, 0.7 on 5 and 0.4 on 15 (taskset, bench/files/parallel-inflate.sh).
+constexpr unsigned kMinWorkers = 5;
 
 }  // namespace
 
 ParallelDeflate::ParallelDeflate()
-    : chunk_size_(kChunkSize), min_input_(kMinParallelInput), workers_(AvailableCores()) {
+    : chunk_size_(kChunkSize),
+      min_input_(kMinParallelInput),
+      min_workers_(kMinWorkers),
+      workers_(AvailableCores()) {
   if (const char* forced = std::getenv("ORV_PARALLEL_INFLATE_CHUNK")) {
     const long long size = std::atoll(forced);
     if (size > 0) {
       chunk_size_ = static_cast<size_t>(size);
       min_input_ = 0;
+      min_workers_ = 2;
       workers_ = std::max(workers_, 2u);
     } else if (forced[0] == '0' && forced[1] == '\0') {
       min_input_ = UINT64_MAX;
@@ -39,7 +48,7 @@ ParallelDeflate::ParallelDeflate()
 ParallelDeflate::~ParallelDeflate() = default;
 
 bool ParallelDeflate::Worthwhile(uint64_t compressed_size) const {
-  return workers_ >= 2 && compressed_size >= min_input_;
+  return workers_ >= min_workers_ && compressed_size >= min_input_;
 }
 
 bool ParallelDeflate::Decode(const ParallelDeflateIo& io, InflateDecoder& decoder,

@@ -52,10 +52,10 @@ class ParallelDeflate {
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
 
   // Whether a deflate stream of `compressed_size` bytes is worth decoding in parallel: large
-  // enough, and at least two cores to run on. ORV_PARALLEL_INFLATE_CHUNK=N in the environment
-  // puts every stream on the parallel path, with chunks of N bytes and at least two workers
-  // (the tests run small inputs through it); ORV_PARALLEL_INFLATE_CHUNK=0 keeps every stream
-  // off it (the benchmarks compare the two ways).
+  // enough (16 MiB), and at least five cores to run on. ORV_PARALLEL_INFLATE_CHUNK=N in the
+  // environment puts every stream on the parallel path, with chunks of N bytes and at least two
+  // workers (the tests run small inputs through it); ORV_PARALLEL_INFLATE_CHUNK=0 keeps every
+  // stream off it (the benchmarks compare the two ways).
   bool Worthwhile(uint64_t compressed_size) const;
 
   // Decodes from the deflate data's first byte as described at ParallelDeflateResult; `decoder`
@@ -65,6 +65,7 @@ class ParallelDeflate {
  private:
   size_t chunk_size_;
   uint64_t min_input_;
+  unsigned min_workers_;
   unsigned workers_;
   std::unique_ptr<WorkerPool> pool_;
 };

@@ -118,7 +118,7 @@ class OneThreadInflate {
   std::string before_;
 };
 
-// A member large enough for the parallel inflate as it is by default (on two cores or more):
+// A member large enough for the parallel inflate as it is by default (on five cores or more):
 // sound, it decodes to its data; damaged, it ends as the one-thread decoder ends it, with the
 // same bytes before the damage.
 TEST_F(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
