@@ -2,9 +2,10 @@
 # Times the gzip handler as it runs by default (large members on every core) and one-threaded
 # against igzip, libdeflate-gunzip, pigz and gzip on 200 MB members, each input in one hyperfine
 # call, to a file and to memory (a test run, which decodes and checks but writes nothing, against
-# the peers' output to /dev/null); then the default's scaling over 1, 2, 4, 8 and all cores
-# (taskset: the worker pool is sized from the cores granted), members of 4 to 32 MiB (where
-# the one-thread path is kept) and the peak memory of each way.
+# the peers' output to /dev/null); then the default's scaling over 1, 2, 4, 5, 8 and all cores
+# (taskset: the worker pool is sized from the cores granted; below 5 the default is one thread,
+# and the parallel path forced shows why), members of 4 to 32 MiB (below 16 MiB the one-thread
+# path is kept) and the peak memory of each way.
 #
 #   bench/files/parallel-inflate.sh ORV7Z WORK [RUNS]
 #
@@ -83,7 +84,10 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/scaling.j
   -n "orv7z, 1 core" "taskset -c 0 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z one-thread, 1 core" "taskset -c 0 env $one '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 2 cores" "taskset -c 0-1 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z parallel forced, 2 cores" "taskset -c 0-1 env $forced '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 4 cores" "taskset -c 0-3 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z parallel forced, 4 cores" "taskset -c 0-3 env $forced '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z, 5 cores" "taskset -c 0-4 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 8 cores" "taskset -c 0-7 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z, all cores" "taskset -c 0-$last '$orv7z' file gzip '$work/mixed-6.gz' '$out'"
 
