@@ -206,11 +206,15 @@ class Pipeline {
         if (!WriteFront())
           return false;
       if (decoding_.empty()) {
+        // All in flight were joined (and maybe written just now): more are posted while input
+        // remains.
         if (!joined_.empty()) {
           if (!WriteFront())
             return false;
           continue;
         }
+        if (InputLeft())
+          continue;
         return Stop(expected, end);  // no input left: the one-thread decoder says how it ends
       }
       Posted& posted = *decoding_.front();
@@ -455,6 +459,10 @@ class Pipeline {
     }
     std::memset(next->data.data() + next->size, 0, kPadding);
     return ok;
+  }
+  // Whether input remains that no chunk has taken yet.
+  bool InputLeft() const {
+    return current_ == nullptr || !input_ended_ || HeldFrom(next_begin_) > 0;
   }
   // Input bytes from stream offset `begin` in the current segment.
   size_t HeldFrom(uint64_t begin) const {
