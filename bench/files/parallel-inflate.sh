@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Times the gzip handler's one-thread and parallel inflate against igzip, libdeflate-gunzip,
-# pigz and gzip on 200 MB members, each input in one hyperfine call; then the parallel path's
-# scaling over 1, 2, 4, 8 and all cores (taskset) and the peak memory of each way.
+# Times the gzip handler as it runs by default (large members on every core) and one-threaded
+# against igzip, libdeflate-gunzip, pigz and gzip on 200 MB members, each input in one hyperfine
+# call, to a file and to memory (a test run, which decodes and checks but writes nothing, against
+# the peers' output to /dev/null); then the default's scaling over 1, 2, 4, 5, 8 and all cores
+# (taskset: the worker pool is sized from the cores granted; below 5 the default is one thread,
+# and the parallel path forced shows why), members of 4 to 32 MiB (below 16 MiB the one-thread
+# path is kept) and the peak memory of each way.
 #
 #   bench/files/parallel-inflate.sh ORV7Z WORK [RUNS]
 #
-# WORK keeps the generated inputs between runs (about 1.5 GB). The parallel path is switched on
-# with ORV_PARALLEL_INFLATE_CHUNK (4 MiB chunks).
+# WORK keeps the generated inputs between runs (about 1.6 GB). ORV_PARALLEL_INFLATE_CHUNK=0
+# keeps the handler one-threaded; =N forces the parallel path with chunks of N bytes.
 set -euo pipefail
 orv7z=$(realpath "$1")
 mkdir -p "$2"
 work=$(realpath "$2")
 runs=${3:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-parallel="ORV_PARALLEL_INFLATE_CHUNK=4194304"
+one="ORV_PARALLEL_INFLATE_CHUNK=0"
+forced="ORV_PARALLEL_INFLATE_CHUNK=1048576"
 
 echo "== nproc $(nproc); $(uptime)"
 python3 - "$work" "$here" <<'PY'
@@ -35,6 +40,9 @@ make "gzip -6 -n -c '$work/mixed.bin'" mixed-6.gz
 make "gzip -9 -n -c '$work/mixed.bin'" mixed-9.gz
 make "gzip -6 -n -c '$work/base64.txt'" base64-6.gz
 make "pigz -6 -n -c '$work/mixed.bin'" mixed-pigz.gz
+for mib in 4 8 16 32; do
+  make "head -c $((mib * 1700000)) '$work/mixed.bin' | gzip -6 -n -c" "small-$mib.gz"
+done
 out="$work/out.bin"
 
 source_of() { case $1 in base64*) echo "$work/base64.txt" ;; *) echo "$work/mixed.bin" ;; esac; }
@@ -42,7 +50,7 @@ echo "== checking the outputs"
 for input in mixed-6 mixed-9 base64-6 mixed-pigz; do
   "$orv7z" file gzip "$work/$input.gz" "$out" > /dev/null
   cmp "$(source_of $input)" "$out"
-  env $parallel "$orv7z" file gzip "$work/$input.gz" "$out" > /dev/null
+  env $one "$orv7z" file gzip "$work/$input.gz" "$out" > /dev/null
   cmp "$(source_of $input)" "$out"
 done
 echo "   every output matches its source"
@@ -52,11 +60,21 @@ for input in mixed-6 mixed-9 base64-6 mixed-pigz; do
   echo "== $input ($(stat -c %s "$gz") bytes); $(uptime)"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$input.json" \
     -n "orv7z" "'$orv7z' file gzip '$gz' '$out'" \
-    -n "orv7z parallel" "env $parallel '$orv7z' file gzip '$gz' '$out'" \
+    -n "orv7z one-thread" "env $one '$orv7z' file gzip '$gz' '$out'" \
     -n "igzip -dc" "igzip -dc '$gz' > '$out'" \
     -n "libdeflate-gunzip" "libdeflate-gunzip -c '$gz' > '$out'" \
     -n "pigz -dc" "pigz -dc '$gz' > '$out'" \
     -n "gzip -dc" "gzip -dc '$gz' > '$out'"
+done
+
+for input in mixed-6 base64-6; do
+  gz="$work/$input.gz"
+  echo "== $input in memory (nothing written); $(uptime)"
+  hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$input-memory.json" \
+    -n "orv7z test" "'$orv7z' -q test '$gz'" \
+    -n "orv7z test one-thread" "env $one '$orv7z' -q test '$gz'" \
+    -n "igzip -dc > /dev/null" "igzip -dc '$gz' > /dev/null" \
+    -n "libdeflate-gunzip > /dev/null" "libdeflate-gunzip -c '$gz' > /dev/null"
 done
 
 last=$(($(nproc) - 1))
@@ -64,15 +82,27 @@ echo "== scaling on mixed-6; $(uptime)"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/scaling.json" \
   -n "igzip -dc, 1 core" "taskset -c 0 igzip -dc '$work/mixed-6.gz' > '$out'" \
   -n "orv7z, 1 core" "taskset -c 0 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel, 1 core" "taskset -c 0 env $parallel '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel, 2 cores" "taskset -c 0-1 env $parallel '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel, 4 cores" "taskset -c 0-3 env $parallel '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel, 8 cores" "taskset -c 0-7 env $parallel '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel, all cores" "taskset -c 0-$last env $parallel '$orv7z' file gzip '$work/mixed-6.gz' '$out'"
+  -n "orv7z one-thread, 1 core" "taskset -c 0 env $one '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z, 2 cores" "taskset -c 0-1 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z parallel forced, 2 cores" "taskset -c 0-1 env $forced '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z, 4 cores" "taskset -c 0-3 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z parallel forced, 4 cores" "taskset -c 0-3 env $forced '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z, 5 cores" "taskset -c 0-4 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z, 8 cores" "taskset -c 0-7 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z, all cores" "taskset -c 0-$last '$orv7z' file gzip '$work/mixed-6.gz' '$out'"
+
+for mib in 4 8 16 32; do
+  gz="$work/small-$mib.gz"
+  echo "== small member, $(stat -c %s "$gz") bytes; $(uptime)"
+  hyperfine --style basic -N --warmup 2 --runs $((runs * 5)) \
+    -n "orv7z" "'$orv7z' file gzip '$gz' '$out'" \
+    -n "orv7z one-thread" "env $one '$orv7z' file gzip '$gz' '$out'" \
+    -n "orv7z parallel forced" "env $forced '$orv7z' file gzip '$gz' '$out'"
+done
 
 echo "== peak memory (maximum resident set size) on mixed-6"
-for way in "" "$parallel"; do
-  /usr/bin/time -f "orv7z ${way:-one-thread}: %M KiB, %e s" env $way "$orv7z" file gzip \
+for way in "" "$one"; do
+  /usr/bin/time -f "orv7z ${way:-default}: %M KiB, %e s" env $way "$orv7z" file gzip \
     "$work/mixed-6.gz" "$out" > /dev/null
 done
 /usr/bin/time -f "igzip -dc: %M KiB, %e s" igzip -dc "$work/mixed-6.gz" > "$out"

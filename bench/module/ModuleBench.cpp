@@ -1,6 +1,7 @@
 // Decoding speed of 7z.dll against the decoder libraries called directly, on the same data in
-// the same run: gzip -6 (module vs zlib, ISA-L and libdeflate), xz -6 in one block (module vs
-// liblzma) and xz -T0 in many blocks (module vs liblzma single-threaded and threaded).
+// the same run: gzip -6 (module, which decodes a large member on every core, vs zlib, ISA-L and
+// libdeflate), xz -6 in one block (module vs liblzma) and xz -T0 in many blocks (module vs
+// liblzma single-threaded and threaded).
 //
 // Usage: orv_module_bench [megabytes=200] [rounds=3] [data folder=<build>/bench-data]
 //                         [cases=gzip,xz1,xzmt,zip]
@@ -279,7 +280,7 @@ int main(int argc, char** argv) {
   if (wanted("gzip")) {
     std::printf("gzip -6\n");
     std::vector<Contender> c = {
-        {"7z.dll (ISA-L inside)", [&] { return module.Decode(kClsidGzipHandler, gz); }},
+        {"7z.dll (ISA-L, parallel if large)", [&] { return module.Decode(kClsidGzipHandler, gz); }},
         {"zlib inflate direct", [&] { return ZlibInflate(gz); }},
         {"ISA-L igzip direct", [&] { return IsalInflate(gz); }},
         {"libdeflate direct (whole buffer)", [&] { return LibdeflateInflate(gz, whole); }},
@@ -288,6 +289,9 @@ int main(int argc, char** argv) {
     Ratio("7z.dll / zlib", c[1].best / c[0].best, 2.0);
     Ratio("7z.dll / ISA-L direct", c[2].best / c[0].best, 0.9);
     Ratio("7z.dll / fastest direct", std::min(c[2].best, c[3].best) / c[0].best, 0.9);
+    // A member this large is decoded on every core from five cores on.
+    if (cores >= 5)
+      Ratio("7z.dll / ISA-L direct, on all cores", c[2].best / c[0].best, 3.0);
   }
   if (wanted("xz1")) {
     std::printf("xz -6, one block\n");
@@ -326,6 +330,9 @@ int main(int argc, char** argv) {
     Ratio("7z.dll / zlib", c[1].best / c[0].best, 2.0);
     Ratio("7z.dll / ISA-L direct", c[2].best / c[0].best, 0.9);
     Ratio("7z.dll / fastest direct", std::min(c[2].best, c[3].best) / c[0].best, 0.9);
+    // A member this large is decoded on every core from five cores on.
+    if (cores >= 5)
+      Ratio("7z.dll / ISA-L direct, on all cores", c[2].best / c[0].best, 3.0);
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "decoders/InflateDecoder.h"
-#include "decoders/ParallelInflate.h"
+#include "decoders/ParallelDeflate.h"
 
 namespace orvmodule {
 
@@ -45,7 +45,7 @@ BufferInflateEnd InflateBufferInParallel(WorkerPool& pool, size_t chunk_size, co
                                          size_t size, std::vector<uint8_t>* out,
                                          uint64_t* parallel_bytes) {
   size_t position = 0;
-  ParallelInflateIo io;
+  ParallelDeflateIo io;
   io.read = [&](uint8_t* data, size_t want, size_t* read) {
     *read = std::min(want, size - position);
     if (*read > 0)
@@ -53,26 +53,22 @@ BufferInflateEnd InflateBufferInParallel(WorkerPool& pool, size_t chunk_size, co
     position += *read;
     return true;
   };
+  io.seek = [&](uint64_t offset) {
+    position = static_cast<size_t>(std::min<uint64_t>(offset, size));
+    return true;
+  };
   io.write = [&](const uint8_t* data, size_t count) {
     out->insert(out->end(), data, data + count);
     return true;
   };
-  ParallelInflateEnd end;
-  InflateInParallel(pool, chunk_size, io, &end);
-  if (parallel_bytes != nullptr)
-    *parallel_bytes = end.size;
-  if (end.final_block)
-    return BufferInflateEnd::kOk;
   InflateDecoder decoder(InflateDecoder::Format::kRawDeflate);
-  const size_t byte = static_cast<size_t>(end.bit / 8);
-  const int used_bits = static_cast<int>(end.bit % 8);
-  size_t next = byte;
-  uint8_t partial = 0;
-  if (used_bits != 0)
-    partial = static_cast<uint8_t>(in[next++] >> used_bits);
-  decoder.Resume(partial, used_bits == 0 ? 0 : 8 - used_bits, end.window.data(), end.window.size(),
-                 end.crc, end.size);
-  return Drain(decoder, in + next, size - next, out);
+  ParallelDeflateResult result;
+  InflateStreamInParallel(pool, chunk_size, io, decoder, &result);
+  if (parallel_bytes != nullptr)
+    *parallel_bytes = result.size;
+  if (result.finished)
+    return BufferInflateEnd::kOk;
+  return Drain(decoder, in + position, size - position, out);
 }
 
 }  // namespace orvmodule

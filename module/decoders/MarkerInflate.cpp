@@ -39,11 +39,13 @@ class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size, uint64_t position)
       : data_(data), end_bits_(static_cast<uint64_t>(size) * 8), position_(position) {}
-  uint64_t Peek() const {
+  uint64_t Peek() const { return PeekAt(position_); }
+  uint64_t PeekAt(uint64_t position) const {
     uint64_t word;
-    std::memcpy(&word, data_ + (position_ >> 3), sizeof word);
-    return word >> (position_ & 7);  // at least 57 bits valid
+    std::memcpy(&word, data_ + (position >> 3), sizeof word);
+    return word >> (position & 7);  // at least 57 bits valid
   }
+  void SetPosition(uint64_t position) { position_ = position; }
   uint32_t Bits(int count) {
     const uint32_t value = static_cast<uint32_t>(Peek() & ((uint64_t{1} << count) - 1));
     position_ += count;
@@ -60,6 +62,42 @@ class BitReader {
   const uint8_t* data_;
   uint64_t end_bits_;
   uint64_t position_;
+};
+
+// The decoding loop's view of a BitReader: bits held in a register and refilled from the input
+// only when they run short, so that decoding a code waits on a shift rather than on a load from
+// the position just computed. The reader's position follows when the view goes.
+class BitBuffer {
+ public:
+  explicit BitBuffer(BitReader& bits) : bits_(bits), position_(bits.Position()) { Refill(); }
+  ~BitBuffer() { bits_.SetPosition(position_); }
+  BitBuffer(const BitBuffer&) = delete;
+  BitBuffer& operator=(const BitBuffer&) = delete;
+
+  // Makes at least `count` bits (at most kHeld) available to Peek.
+  void Ensure(int count) {
+    if (held_ < count)
+      Refill();
+  }
+  uint64_t Peek() const { return buffer_; }
+  void Skip(int count) {
+    buffer_ >>= count;
+    held_ -= count;
+    position_ += count;
+  }
+  bool Overrun() const { return position_ > bits_.EndBits(); }
+
+ private:
+  static constexpr int kHeld = 56;
+  void Refill() {
+    buffer_ = bits_.PeekAt(position_);
+    held_ = kHeld;
+  }
+
+  BitReader& bits_;
+  uint64_t position_;
+  uint64_t buffer_ = 0;
+  int held_ = 0;
 };
 
 // One canonical Huffman code: a table for codes up to kTableBits long, and the counts and
@@ -113,17 +151,23 @@ class HuffmanCode {
 
   // The next symbol, or -1 for a bit pattern that is no code.
   int Decode(BitReader& bits) const {
-    const uint32_t entry = table_[bits.Peek() & ((1u << kTableBits) - 1)];
+    int used = 0;
+    const int symbol = Decode(bits.Peek(), &used);
+    bits.Skip(used);
+    return symbol;
+  }
+  // The symbol whose code `word` begins with (-1 for none); `*used` is the code's length.
+  int Decode(uint64_t word, int* used) const {
+    const uint32_t entry = table_[word & ((1u << kTableBits) - 1)];
     if (entry != 0) {
-      bits.Skip(entry & 15);
+      *used = static_cast<int>(entry & 15);
       return static_cast<int>(entry >> 4);
     }
-    return DecodeLong(bits);
+    return DecodeLong(word, used);
   }
 
  private:
-  int DecodeLong(BitReader& bits) const {
-    const uint64_t word = bits.Peek();
+  int DecodeLong(uint64_t word, int* used) const {
     int code = 0;
     int first = 0;
     int index = 0;
@@ -131,7 +175,7 @@ class HuffmanCode {
       code |= static_cast<int>((word >> (len - 1)) & 1);
       const int count = counts_[len];
       if (code - first < count) {
-        bits.Skip(len);
+        *used = len;
         return sorted_[index + code - first];
       }
       index += count;
@@ -139,6 +183,7 @@ class HuffmanCode {
       first <<= 1;
       code <<= 1;
     }
+    *used = 0;
     return -1;
   }
 
@@ -216,8 +261,27 @@ bool ReadDynamicHeader(BitReader& bits, HuffmanCode* lit, HuffmanCode* dist) {
   return lit->Build(lengths, hlit, false) && dist->Build(lengths + hlit, hdist, true);
 }
 
-// Growable output that keeps the written size apart from the vector's size, so that a symbol
-// is a store and a bounds check.
+// The longest match, and how far past its end a copy may write.
+constexpr size_t kMaxMatch = 258;
+constexpr size_t kCopySlack = 16;
+
+// Copies `length` elements from `distance` back, the source overlapping the destination when
+// the distance is shorter than the length (each element then repeats one written before). May
+// write up to kCopySlack bytes past the end.
+template <typename T>
+inline void CopyMatch(T* dest, uint32_t distance, uint32_t length) {
+  const T* source = dest - distance;
+  constexpr uint32_t kPiece = kCopySlack / sizeof(T);
+  if (distance >= kPiece) {
+    // A piece reads only elements written before it: the distance is at least a piece.
+    for (uint32_t i = 0; i < length; i += kPiece)
+      std::memcpy(dest + i, source + i, kCopySlack);
+  } else {
+    for (uint32_t i = 0; i < length; ++i)
+      dest[i] = source[i];
+  }
+}
+
 // The output being written: the written size is kept apart from the buffer's, so that a symbol
 // is a store and a bounds check.
 template <typename T>
@@ -325,47 +389,59 @@ class Inflater {
 
   template <bool kBytes>
   ChunkEnd Coded(const HuffmanCode& lit, const HuffmanCode& dist) {
+    // Room for the longest match and a copy's overrun, checked once per symbol.
+    constexpr size_t kRoom = kMaxMatch + kCopySlack;
+    BitBuffer in(bits_);
     for (;;) {
-      if (bits_.Overrun())
+      if (in.Overrun())
         return ChunkEnd::kInputEnd;
-      const int symbol = lit.Decode(bits_);
+      if constexpr (kBytes)
+        bytes_.Reserve(kRoom);
+      else
+        symbols_.Reserve(kRoom);
+      in.Ensure(kMaxCodeBits);
+      int used = 0;
+      const int symbol = lit.Decode(in.Peek(), &used);
+      in.Skip(used);
       if (symbol < 256) {
         if (symbol < 0)
-          return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
-        if constexpr (kBytes) {
-          bytes_.Reserve(1);
+          return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
+        if constexpr (kBytes)
           bytes_.data[bytes_.size++] = static_cast<uint8_t>(symbol);
-        } else {
-          symbols_.Reserve(1);
+        else
           symbols_.data[symbols_.size++] = static_cast<uint16_t>(symbol);
-        }
         continue;
       }
       if (symbol == 256)
-        return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kBoundary;
+        return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kBoundary;
       if (symbol > 285)
-        return ChunkEnd::kDataError;
+        return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
+      // The length's extra bits, the distance code and its extra bits: at most 5 + 15 + 13
+      // bits, all from one look.
+      in.Ensure(5 + kMaxCodeBits + 13);
       const int length_code = symbol - 257;
-      const uint32_t length = kLengthBase[length_code] + bits_.Bits(kLengthExtra[length_code]);
-      const int dist_code = dist.Decode(bits_);
-      if (dist_code < 0 || dist_code > 29)
-        return bits_.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
-      const uint32_t distance = kDistBase[dist_code] + bits_.Bits(kDistExtra[dist_code]);
-      if (bits_.Overrun())
+      uint64_t word = in.Peek();
+      const int length_extra = kLengthExtra[length_code];
+      const uint32_t length =
+          kLengthBase[length_code] + static_cast<uint32_t>(word & ((1u << length_extra) - 1));
+      word >>= length_extra;
+      const int dist_code = dist.Decode(word, &used);
+      if (dist_code < 0 || dist_code > 29) {
+        in.Skip(length_extra + used);
+        return in.Overrun() ? ChunkEnd::kInputEnd : ChunkEnd::kDataError;
+      }
+      word >>= used;
+      const int dist_extra = kDistExtra[dist_code];
+      const uint32_t distance =
+          kDistBase[dist_code] + static_cast<uint32_t>(word & ((1u << dist_extra) - 1));
+      in.Skip(length_extra + used + dist_extra);
+      if (in.Overrun())
         return ChunkEnd::kInputEnd;
       if constexpr (kBytes) {
         // In byte mode the history before the output is at least a window long.
         if (distance > bytes_.size)
           return ChunkEnd::kDataError;
-        bytes_.Reserve(length);
-        uint8_t* dest = bytes_.data + bytes_.size;
-        const uint8_t* source = dest - distance;
-        if (distance >= length) {
-          std::memcpy(dest, source, length);
-        } else {
-          for (uint32_t i = 0; i < length; ++i)
-            dest[i] = source[i];
-        }
+        CopyMatch(bytes_.data + bytes_.size, distance, length);
         bytes_.size += length;
       } else {
         if (!CopyMarked(length, distance))
@@ -378,7 +454,6 @@ class Inflater {
     const size_t at = symbols_.size;
     if (distance > at && (request_.at_stream_start || distance > at + kDeflateWindowSize))
       return false;
-    symbols_.Reserve(length);
     uint16_t* dest = symbols_.data + at;
     uint32_t i = 0;
     if (distance > at) {
@@ -389,13 +464,8 @@ class Inflater {
       for (; i < from_window; ++i)
         dest[i] = static_cast<uint16_t>(kMarkerBase + w + i);
     }
-    const uint16_t* source = dest - distance;
-    if (distance >= length) {
-      std::memcpy(dest + i, source + i, (length - i) * sizeof(uint16_t));
-    } else {
-      for (; i < length; ++i)
-        dest[i] = source[i];
-    }
+    if (i < length)
+      CopyMatch(dest + i, distance, length - i);
     symbols_.size += length;
     return true;
   }
@@ -433,32 +503,9 @@ class Inflater {
 
 }  // namespace
 
-void MarkedOutput::Flatten() {
-  const size_t count = symbols.size();
-  flat.resize(count);
-  markers.clear();
-  const uint16_t* in = symbols.data();
-  uint8_t* out = flat.data();
-  size_t marker_count = 0;
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<uint8_t>(in[i]);
-    marker_count += in[i] >= 256;
-  }
-  markers.resize(marker_count);
-  uint64_t* list = markers.data();
-  if (marker_count > 0) {
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i)
-      if (in[i] >= 256)
-        list[n++] = (static_cast<uint64_t>(i) << 16) | (in[i] - kMarkerBase);
-  }
-}
-
 void MarkedOutput::Clear() {
   symbols.clear();
   bytes.clear();
-  flat.clear();
-  markers.clear();
   history = 0;
   lowest_marker = kDeflateWindowSize;
 }
@@ -470,6 +517,92 @@ ChunkEnd InflateMarked(const ChunkRequest& request, MarkedOutput* out, uint64_t*
 
 namespace {
 
+// Kraft sums of four code-length-code lengths (3 bits each, the first lowest): a length l takes
+// 2^(7 - l) of the 2^7 a complete code of lengths up to 7 fills.
+struct KraftTable {
+  uint8_t sum[1 << 12];
+  KraftTable() {
+    for (uint32_t bits = 0; bits < (1u << 12); ++bits) {
+      uint32_t total = 0;
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t length = (bits >> (3 * i)) & 7;
+        if (length != 0)
+          total += 1u << (7 - length);
+      }
+      sum[bits] = static_cast<uint8_t>(total);
+    }
+  }
+};
+
+const KraftTable& Kraft() {
+  static const KraftTable table;
+  return table;
+}
+
+// Whether the code-length code of a dynamic header at `bit` is complete, as the decoder requires
+// it to be: `word` holds the header's first bits. Most false starts fail here, at the cost of a
+// few table reads instead of a trial decoding.
+bool LengthCodeComplete(const uint8_t* data, uint64_t bit, uint64_t word) {
+  const uint32_t count = static_cast<uint32_t>((word >> 13) & 15) + 4;
+  const uint64_t at = bit + 17;
+  uint64_t lengths;
+  std::memcpy(&lengths, data + (at >> 3), sizeof lengths);
+  lengths >>= at & 7;  // at least 57 bits, the 19 lengths'
+  lengths &= (uint64_t{1} << (3 * count)) - 1;
+  const uint8_t* sum = Kraft().sum;
+  const uint32_t total = sum[lengths & 0xFFF] + sum[(lengths >> 12) & 0xFFF] +
+                         sum[(lengths >> 24) & 0xFFF] + sum[(lengths >> 36) & 0xFFF] +
+                         sum[(lengths >> 48) & 0xFFF];
+  return total == 128;
+}
+
+enum class DryRun { kRejected, kFinal, kPlausible };
+
+// Reads fixed-Huffman blocks from `bit` with no output, as far as they go, for the errors that
+// the decoder would meet: a code 286 or 287, a distance code 30 or 31, a distance past the
+// window, a block type 3. Random bits fail within a few dozen codes, and most places that a
+// search tries are such, so this spares most trial decodings. kFinal: a final block ended
+// (rare where a search looks, since a stream has one, and the common end of random bits that
+// pass the rest).
+DryRun DryRunFixed(const ChunkRequest& request, uint64_t bit) {
+  constexpr int kBlocks = 4;
+  BitReader bits(request.data, request.size, bit);
+  const HuffmanCode& lit = Fixed().lit;
+  const HuffmanCode& dist = Fixed().dist;
+  uint64_t produced = 0;
+  for (int block = 0; block < kBlocks; ++block) {
+    const bool final_block = bits.Bits(1) != 0;
+    const uint32_t type = bits.Bits(2);
+    if (type != 1)
+      return type == 3 ? DryRun::kRejected : DryRun::kPlausible;
+    for (;;) {
+      if (bits.Overrun())
+        return DryRun::kPlausible;
+      const int symbol = lit.Decode(bits);
+      if (symbol < 256) {
+        ++produced;
+        continue;
+      }
+      if (symbol == 256)
+        break;
+      if (symbol > 285)
+        return DryRun::kRejected;
+      const int length_code = symbol - 257;
+      const uint32_t length = kLengthBase[length_code] + bits.Bits(kLengthExtra[length_code]);
+      const int dist_code = dist.Decode(bits);
+      if (dist_code > 29)
+        return DryRun::kRejected;
+      const uint32_t distance = kDistBase[dist_code] + bits.Bits(kDistExtra[dist_code]);
+      if (distance > produced + kDeflateWindowSize)
+        return DryRun::kRejected;
+      produced += length;
+    }
+    if (final_block)
+      return DryRun::kFinal;
+  }
+  return DryRun::kPlausible;
+}
+
 // Whether the block at `bit` decodes (or runs past the input).
 bool NextBlockDecodes(const ChunkRequest& request, uint64_t bit) {
   thread_local MarkedOutput scratch;
@@ -479,6 +612,28 @@ bool NextBlockDecodes(const ChunkRequest& request, uint64_t bit) {
   next.at_stream_start = false;
   uint64_t end_bit = 0;
   return InflateMarked(next, &scratch, &end_bit) != ChunkEnd::kDataError;
+}
+
+// A place inside a fixed-Huffman block read as a block start falls in step with the true codes
+// within a few symbols (every bit pattern is a code there), so it decodes as far as the true
+// start does, with other bytes before. The end of its first block is a true block end either
+// way: the decoding is taken from there, and the caller decodes the block before when the
+// previous chunk ends earlier. False when there is no such second block (`out` is then spoilt).
+bool FromSecondBlock(const ChunkRequest& trial, MarkedOutput* out, uint64_t* start_bit,
+                     uint64_t* end_bit, ChunkEnd* end) {
+  ChunkRequest first = trial;
+  first.stop_bit = trial.start_bit + 1;
+  uint64_t first_end = 0;
+  if (InflateMarked(first, out, &first_end) != ChunkEnd::kBoundary || first_end >= trial.stop_bit)
+    return false;
+  ChunkRequest rest = trial;
+  rest.start_bit = first_end;
+  const ChunkEnd result = InflateMarked(rest, out, end_bit);
+  if (result != ChunkEnd::kBoundary)
+    return false;
+  *start_bit = first_end;
+  *end = result;
+  return true;
 }
 
 }  // namespace
@@ -492,14 +647,15 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   // early is kept in reserve while the search goes on, since a false start can end in a final
   // block.
   constexpr uint64_t kTailBytes = 64;
-  // Random bits read as a fixed-Huffman block decode for a hundred symbols or so before they
-  // fail, so fixed blocks are looked for near the range's start only: they are rare in large
-  // streams, and a start missed for it is found by the caller, who decodes the chunk again
-  // from the true boundary.
-  constexpr uint64_t kFixedSearch = 8192 * 8;
+  // Fixed blocks are looked for near the range's start only (as the request says): a start
+  // missed for it is found by the caller, who decodes the chunk again from the true boundary.
+  const uint64_t fixed_end =
+      search_begin + std::min(request.fixed_search_bits, search_end - search_begin);
   ChunkRequest trial = request;
   bool have_reserve = false;
   uint64_t reserve = 0;
+  bool have_fixed_final = false;
+  uint64_t fixed_final = 0;
   for (uint64_t bit = search_begin; bit < search_end; ++bit) {
     if (request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed)) {
       *end = ChunkEnd::kCancelled;
@@ -511,12 +667,25 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
     std::memcpy(&word, request.data + (bit >> 3), sizeof word);
     word >>= bit & 7;
     const uint32_t type = (word >> 1) & 3;
-    if (type == 3 || (type == 1 && bit >= search_begin + kFixedSearch))
+    if (type == 3 || (type == 1 && bit >= fixed_end))
       continue;
+    if (type == 1) {
+      const DryRun dry = DryRunFixed(request, bit);
+      if (dry == DryRun::kRejected)
+        continue;
+      // Taken only when nothing better is found (a false start it most likely is).
+      if (dry == DryRun::kFinal) {
+        if (!have_fixed_final) {
+          have_fixed_final = true;
+          fixed_final = bit;
+        }
+        continue;
+      }
+    }
     if (type == 2) {
       const uint32_t hlit = (word >> 3) & 31;
       const uint32_t hdist = (word >> 8) & 31;
-      if (hlit > 29 || hdist > 29)
+      if (hlit > 29 || hdist > 29 || !LengthCodeComplete(request.data, bit, word))
         continue;
     } else if (type == 0) {
       const uint64_t aligned = ((bit + 3 + 7) & ~uint64_t{7}) >> 3;
@@ -538,6 +707,10 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       return false;
     }
     if (result == ChunkEnd::kBoundary && NextBlockDecodes(request, *end_bit)) {
+      if (type == 1 && FromSecondBlock(trial, out, start_bit, end_bit, end))
+        return true;
+      if (type == 1)
+        InflateMarked(trial, out, end_bit);
       *start_bit = bit;
       *end = result;
       return true;
@@ -570,6 +743,10 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       have_reserve = true;
       reserve = bit;
     }
+  }
+  if (!have_reserve && have_fixed_final) {
+    have_reserve = true;
+    reserve = fixed_final;
   }
   if (!have_reserve) {
     out->Clear();

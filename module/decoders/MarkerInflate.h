@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 
+#include "decoders/LargeBlock.h"
+
 namespace orvmodule {
 
 constexpr size_t kDeflateWindowSize = 32768;
-// Zero bytes after the input that the decoder may read past its end before it checks (a
+// Bytes after the input that the decoder may read past its end before it checks (a
 // dynamic header reads up to 14 + 57 bits, a match 48, and a read takes 8 bytes at once).
 constexpr size_t kInputPadding = 64;
 
@@ -33,21 +35,28 @@ class RawBuffer {
   void clear() { size_ = 0; }
   // Keeps the first min(size(), new_size) elements.
   void resize(size_t new_size) {
-    if (new_size > capacity_) {
-      const size_t capacity = std::max(new_size, capacity_ * 2);
-      std::unique_ptr<T[]> grown(new T[capacity]);
-      if (size_ > 0)
-        std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
-      data_ = std::move(grown);
-      capacity_ = capacity;
-    }
+    if (new_size > capacity_)
+      reserve(std::max(new_size, capacity_ * 2));
     size_ = new_size;
+  }
+  // Makes room for `capacity` elements, keeping the present ones. Room never touched costs no
+  // memory, only address space; growing later would copy and free the old block, which is dear
+  // in a process whose other threads must then drop its pages from their TLBs.
+  void reserve(size_t capacity) {
+    if (capacity <= capacity_)
+      return;
+    std::unique_ptr<T[], LargeBlockFree> grown(
+        static_cast<T*>(AllocateLargeBlock(capacity * sizeof(T))));
+    if (size_ > 0)
+      std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(grown);
+    capacity_ = capacity;
   }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
-  std::unique_ptr<T[]> data_;
+  std::unique_ptr<T[], LargeBlockFree> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
@@ -62,16 +71,8 @@ struct MarkedOutput {
   // The lowest window position a marker names (kDeflateWindowSize when none does).
   size_t lowest_marker = kDeflateWindowSize;
 
-  // After Flatten: the symbols as bytes (a marker's byte is still to be set), and for each
-  // marker its place and window position, (place << 16) | w.
-  RawBuffer<uint8_t> flat;
-  RawBuffer<uint64_t> markers;
-
   size_t OutputSize() const { return symbols.size() + bytes.size() - history; }
   void Clear();
-  // Turns the symbols into `flat` and `markers`, so that joining the chunk in order only has
-  // to set the markers' bytes.
-  void Flatten();
 };
 
 enum class ChunkEnd {
@@ -84,7 +85,8 @@ enum class ChunkEnd {
 };
 
 struct ChunkRequest {
-  // `data` holds `size` bytes and kInputPadding zero bytes after them.
+  // `data` holds `size` bytes and at least kInputPadding readable bytes after them (more input,
+  // or zeros where the input ends), which the decoder may read before it checks its position.
   const uint8_t* data = nullptr;
   size_t size = 0;
   uint64_t start_bit = 0;
@@ -96,6 +98,10 @@ struct ChunkRequest {
   bool input_ends_here = false;
   size_t output_cap = 0;
   const std::atomic<bool>* cancel = nullptr;
+  // How far into its range a search looks for fixed-Huffman blocks: they have no header to
+  // check, so a quarter of all places look like one and each costs a dry run. They are rare in
+  // large streams, so by default only the first KiB.
+  uint64_t fixed_search_bits = 1024 * 8;
 };
 
 // Decodes blocks from `request.start_bit`; `*end_bit` is where decoding stopped (for kBoundary

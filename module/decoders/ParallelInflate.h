@@ -35,15 +35,21 @@ struct ParallelInflateIo {
 };
 
 // Decodes raw deflate data read through `io` from its first bit. Every `io` call is made on
-// the caller's thread; the pool's workers only decode. Returns false when an `io` call did.
-// A chunk's output is handed over only once its start is proven to be the previous chunk's end,
-// so what is handed over is always the stream's true output.
+// the caller's thread. The pool's workers find each chunk's first block, decode it with its
+// window references as markers, and once the window before it is known turn its markers into
+// bytes and sum its CRC-32; the caller's thread reads, resolves each chunk's last 32 KiB into
+// the next window, combines the CRCs and writes. Returns false when an `io` call did. A chunk's
+// output is handed over only once its start is proven to be the previous chunk's end, so what
+// is handed over is always the stream's true output.
 //
-// Memory: at most (workers + 1) chunks in flight, each with its input and 1 MiB of the input
-// after it, and its output: up to 8 x chunk_size symbols (2 bytes each, plus a byte copy) and
-// one more block; plus 32 KiB windows. A chunk that produces more is stopped at a block start
-// and its rest decoded on the caller's thread, piece by piece under the same cap. With 4 MiB
-// chunks and W workers that is about (W + 1) x 101 MiB at worst, (W + 1) x 25 MiB for text.
+// Memory: at most (workers + 3) chunks in flight, each with its output: up to 8 x chunk_size
+// symbols and one more block, 3 bytes each (the 16-bit symbol and its byte), plus its 32 KiB
+// window. A chunk that produces more is stopped at a block start and its rest decoded on the
+// caller's thread, piece by piece under the same cap. The input is read ahead in pieces of 8
+// chunks and their lookahead of 1 MiB each, as many as the chunks in flight reach into. With
+// 1 MiB chunks and W workers that is about (W + 3) x 28 MiB + 50 MiB at worst (data that
+// compresses more than 8 to 1), (W + 3) x 8 MiB + 50 MiB for data that compresses 2 to 1
+// (buffers are taken in 2 MiB steps for huge pages); independent of the stream's size.
 bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
                        ParallelInflateEnd* end);
 

@@ -1,6 +1,9 @@
 // The worker pool's queue and threads.
 #include "decoders/WorkerPool.h"
 
+#include <memory>
+#include <utility>
+
 namespace orvmodule {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -25,6 +28,16 @@ void WorkerPool::Post(std::function<void()> task) {
     tasks_.push_back(std::move(task));
   }
   wake_.notify_one();
+}
+
+std::future<void> WorkerPool::Submit(std::function<void()> task) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> future = done->get_future();
+  Post([task = std::move(task), done] {
+    task();
+    done->set_value();
+  });
+  return future;
 }
 
 void WorkerPool::Run() {

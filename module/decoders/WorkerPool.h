@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void Post(std::function<void()> task);
+  // Posts the task; the future is ready once it has run.
+  std::future<void> Submit(std::function<void()> task);
   unsigned Size() const { return static_cast<unsigned>(threads_.size()); }
 
  private:

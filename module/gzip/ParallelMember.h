@@ -2,10 +2,8 @@
 #ifndef MODULE_GZIP_PARALLELMEMBER_H_
 #define MODULE_GZIP_PARALLELMEMBER_H_
 
-#include <memory>
-
 #include "decoders/InflateDecoder.h"
-#include "decoders/WorkerPool.h"
+#include "decoders/ParallelDeflate.h"
 #include "handler/ExtractDriver.h"
 #include "handler/InStreamReader.h"
 
@@ -23,11 +21,6 @@ enum class ParallelMemberEnd {
 // Thread safety: none; the reader and writer are used on the caller's thread only.
 class ParallelMembers {
  public:
-  ParallelMembers();
-  ~ParallelMembers();
-  ParallelMembers(const ParallelMembers&) = delete;
-  ParallelMembers& operator=(const ParallelMembers&) = delete;
-
   // Decodes the member whose deflate data starts at the reader's position when the input left
   // is large enough to gain, else leaves everything as it is and sets kResumed with `decoder`
   // reset. After kResumed the caller's one-thread loop continues with `decoder`; otherwise the
@@ -36,10 +29,7 @@ class ParallelMembers {
                  uint64_t* produced, ParallelMemberEnd* end);
 
  private:
-  size_t chunk_size_;
-  UInt64 min_input_;
-  unsigned workers_;
-  std::unique_ptr<WorkerPool> pool_;
+  ParallelDeflate parallel_;
 };
 
 }  // namespace orvmodule::gzip

@@ -2,6 +2,7 @@
 // modification time and the scan limit (the handler contract: HandlerContractTest.cpp).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,75 @@ TEST_F(GzipHandlerTest, DecodesWhatGzipAndPigzWrite) {
     EXPECT_EQ(path.vt, VT_EMPTY);
     // The size is not reported: ISIZE is only its low 32 bits, and of one member only.
     EXPECT_EQ(Property(c.archive, kpidSize).vt, VT_EMPTY);
+  }
+}
+
+// The environment value that keeps the parallel inflate off, set for one scope (the suite also
+// runs with the parallel path forced, so the value before is put back).
+class OneThreadInflate {
+ public:
+  OneThreadInflate() {
+    const char* before = std::getenv(kName);
+    had_ = before != nullptr;
+    if (had_)
+      before_ = before;
+    Set("0");
+  }
+  ~OneThreadInflate() { Set(had_ ? before_.c_str() : nullptr); }
+  OneThreadInflate(const OneThreadInflate&) = delete;
+  OneThreadInflate& operator=(const OneThreadInflate&) = delete;
+
+ private:
+  static constexpr const char* kName = "ORV_PARALLEL_INFLATE_CHUNK";
+  static void Set(const char* value) {
+#ifdef _WIN32
+    // An empty value removes the variable.
+    _putenv_s(kName, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+      ::setenv(kName, value, 1);
+    else
+      ::unsetenv(kName);
+#endif
+  }
+  bool had_ = false;
+  std::string before_;
+};
+
+// A member large enough for the parallel inflate as it is by default (on five cores or more):
+// sound, it decodes to its data; damaged, it ends as the one-thread decoder ends it, with the
+// same bytes before the damage.
+TEST_F(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
+  std::vector<std::vector<uint8_t>> pieces;
+  for (uint32_t i = 0; i < 12; ++i) {
+    pieces.push_back(testsupport::MakeTestData(1 << 20, 40 + i));
+    pieces.push_back(testsupport::MakeTestData(1 << 20, 60 + i, false));
+  }
+  const std::vector<uint8_t> data = Concat(pieces);
+  const std::vector<uint8_t> sound = Produce("gzip -c -6", data);
+  ASSERT_GT(sound.size(), 16u << 20);
+  RunResult run = Run(sound);
+  ASSERT_EQ(run.open, S_OK);
+  EXPECT_EQ(run.extract, S_OK);
+  EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
+  EXPECT_TRUE(run.bytes == data) << run.bytes.size() << " vs " << data.size();
+
+  // A flipped bit in the middle, and a stream cut short there.
+  std::vector<uint8_t> flipped = sound;
+  flipped[flipped.size() / 2] ^= 0x10;
+  const std::vector<uint8_t> cut(sound.begin(), sound.begin() + sound.size() / 2);
+  for (const std::vector<uint8_t>& damaged : {flipped, cut}) {
+    auto one_thread_run = [&] {
+      OneThreadInflate one_thread;
+      return Run(damaged);
+    };
+    const RunResult expected = one_thread_run();
+    const RunResult got = Run(damaged);
+    EXPECT_EQ(got.extract, expected.extract);
+    EXPECT_EQ(got.results, expected.results);
+    EXPECT_NE(got.results, std::vector<int32_t>{kOpResultOk});
+    EXPECT_EQ(got.bytes.size(), expected.bytes.size());
+    EXPECT_TRUE(got.bytes == expected.bytes);
   }
 }
 
