@@ -86,12 +86,15 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
   const uint64_t available = BytesBefore(source, data_end, position);
   DataOutcome outcome;
   ZipCryptoDecryptor* const decrypting = decryptor ? &*decryptor : nullptr;
+  const uint64_t left = std::min(packed, available);
   if (entry.method == kMethodStored) {
-    hr =
-        CopyStoredData(source, position, std::min(packed, available), decrypting, writer, &outcome);
+    hr = CopyStoredData(source, position, left, decrypting, writer, &outcome);
+  } else if (entry.method == kMethodDeflate && decrypting == nullptr &&
+             parallel_.Worthwhile(left)) {
+    hr = InflateInParallel(source, position, left, entry.uncompressed_bytes, writer, &outcome);
   } else {
-    hr = StreamData(source, position, std::min(packed, available), *decoder, decrypting,
-                    entry.uncompressed_bytes, writer, &outcome);
+    hr = StreamData(source, position, left, *decoder, decrypting, entry.uncompressed_bytes, writer,
+                    &outcome);
   }
   if (FAILED(hr))
     return hr;
@@ -146,6 +149,57 @@ HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64
     if (DecodeStepEnds(status, used, made, in_end - in_begin, in_final, &outcome->end))
       return S_OK;
   }
+}
+
+HRESULT EntryExtractor::InflateInParallel(ByteSource& source, uint64_t position, uint64_t left,
+                                          uint64_t max_output, ItemWriter& writer,
+                                          DataOutcome* outcome) {
+  if (!parallel_decoder_)
+    parallel_decoder_ = std::make_unique<InflateDecoder>(InflateDecoder::Format::kRawDeflate);
+  HRESULT failure = S_OK;
+  uint64_t offset = 0;  // of the next byte to read, from the data's start
+  ParallelDeflateIo io;
+  io.read = [&](uint8_t* data, size_t size, size_t* read) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size, left - offset));
+    failure = source.ReadAt(position + offset, data, want, read);
+    if (FAILED(failure))
+      return false;
+    if (*read < want)
+      outcome->short_read = true;
+    offset += *read;
+    return true;
+  };
+  io.seek = [&](uint64_t to) {
+    offset = to;
+    return true;
+  };
+  bool too_long = false;
+  io.write = [&](const uint8_t* data, size_t size) {
+    // Never more than the directory states: the rest would be a lie of the archive.
+    too_long = size > max_output - outcome->produced;
+    if (too_long)
+      size = static_cast<size_t>(max_output - outcome->produced);
+    outcome->produced += size;
+    failure = writer.Write(data, size);
+    return SUCCEEDED(failure) && !too_long;
+  };
+  ParallelDeflateResult result;
+  if (!parallel_.Decode(io, *parallel_decoder_, &result)) {
+    if (FAILED(failure))
+      return failure;
+    outcome->end = DataEnd::kTooLong;
+    return S_OK;
+  }
+  outcome->produced = result.size;
+  outcome->crc = result.crc;
+  if (result.finished) {
+    outcome->end = DataEnd::kStreamEnd;
+    return S_OK;
+  }
+  // Damaged data, or a start the parallel part could not prove: the one-thread loop goes on
+  // from where it stopped, with the window and bit position it left in the decoder.
+  return StreamData(source, position + offset, left - offset, *parallel_decoder_, nullptr,
+                    max_output, writer, outcome);
 }
 
 HRESULT EntryExtractor::CopyStoredData(ByteSource& source, uint64_t position, uint64_t left,

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "decoders/InflateDecoder.h"
+#include "decoders/ParallelDeflate.h"
 #include "handler/ExtractDriver.h"
 #include "zip/ByteSource.h"
 #include "zip/EntryData.h"
@@ -24,7 +26,8 @@ using PasswordProvider = std::function<HRESULT(std::string* password)>;
 // Extracts entries one at a time through fixed buffers.
 // Memory: kInputBufferBytes + kOutputBufferBytes, plus one decoder's state at a time (at most
 // kMaxDictionaryBytes plus liblzma's bookkeeping for LZMA/xz, about 4 MiB for bzip2, about 85 KiB
-// for deflate).
+// for deflate); a large deflated entry decoded on several cores takes the parallel inflate's
+// bound instead (decoders/ParallelDeflate.h).
 // Thread safety: none; one Extract call at a time, on the caller's thread.
 class EntryExtractor {
  public:
@@ -47,6 +50,10 @@ class EntryExtractor {
   HRESULT StreamData(ByteSource& source, uint64_t position, uint64_t left, Decoder& decoder,
                      ZipCryptoDecryptor* decryptor, uint64_t max_output, ItemWriter& writer,
                      DataOutcome* outcome);
+  // The same for a large deflated entry, on several cores as far as that goes (the one-thread
+  // loop finishes what the parallel part leaves).
+  HRESULT InflateInParallel(ByteSource& source, uint64_t position, uint64_t left,
+                            uint64_t max_output, ItemWriter& writer, DataOutcome* outcome);
   // The same for a stored entry's `left` bytes, copied through without a decoder.
   HRESULT CopyStoredData(ByteSource& source, uint64_t position, uint64_t left,
                          ZipCryptoDecryptor* decryptor, ItemWriter& writer, DataOutcome* outcome);
@@ -57,6 +64,9 @@ class EntryExtractor {
   // (archives of many small files would otherwise spend their time setting decoders up).
   std::unique_ptr<Decoder> decoder_;
   uint16_t decoder_method_ = 0;
+  // Large deflated entries: one pool for the Extract call, made at the first such entry.
+  ParallelDeflate parallel_;
+  std::unique_ptr<InflateDecoder> parallel_decoder_;
 };
 
 }  // namespace orvmodule::zip

@@ -1,8 +1,10 @@
-// The zip handler decodes entries ahead on worker threads. What the host sees must not change:
-// every callback call in the same order on the thread that called Extract, the same bytes and
-// results, on sound and damaged archives and when a callback fails or throws. Each run here is
-// made with decode-ahead off (every entry streamed on the caller's thread), without workers, and
-// with one and four workers, and the transcripts are compared.
+// The zip handler decodes small entries ahead on worker threads, and large deflated ones on
+// several cores. What the host sees must not change: every callback call in the same order on
+// the thread that called Extract, the same bytes and results, on sound and damaged archives and
+// when a callback fails or throws. Each run here is made with every entry streamed on the
+// caller's thread by the one-thread decoder, then decoded ahead without workers and with one and
+// four, then streamed with every deflated entry on the parallel inflate (small chunks), and the
+// transcripts are compared.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,17 +22,31 @@ namespace {
 using testsupport::CallbackEvent;
 using testsupport::RecordingExtractCallback;
 
-// Sets the handler's switch for the next Extract; null removes it.
-void SetDecodeAhead(const char* mode) {
+// Sets one of the handler's switches for the next Extract; null removes it.
+void SetSwitch(const char* name, const char* value) {
 #if defined(_WIN32)
-  _putenv_s("ORV_ZIP_DECODE_AHEAD", mode != nullptr ? mode : "");
+  _putenv_s(name, value != nullptr ? value : "");
 #else
-  if (mode != nullptr) {
-    setenv("ORV_ZIP_DECODE_AHEAD", mode, 1);
+  if (value != nullptr) {
+    setenv(name, value, 1);
   } else {
-    unsetenv("ORV_ZIP_DECODE_AHEAD");
+    unsetenv(name);
   }
 #endif
+}
+
+// The ways compared: decode-ahead (off, or the number of workers) and the parallel inflate's
+// chunk size (0: off).
+struct Way {
+  const char* decode_ahead;
+  const char* parallel_chunk;
+};
+constexpr Way kOneThread = {"off", "0"};
+constexpr Way kOtherWays[] = {{"0", "0"}, {"1", "0"}, {"4", "0"}, {"off", "4096"}};
+
+void Use(const Way& way) {
+  SetSwitch("ORV_ZIP_DECODE_AHEAD", way.decode_ahead);
+  SetSwitch("ORV_PARALLEL_INFLATE_CHUNK", way.parallel_chunk);
 }
 
 // One way of running Extract over an opened archive.
@@ -77,20 +93,24 @@ std::string Transcript(IInArchive* handler, const ExtractRun& run) {
 
 class DecodeAheadTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetDecodeAhead(nullptr); }
+  void TearDown() override {
+    SetSwitch("ORV_ZIP_DECODE_AHEAD", nullptr);
+    SetSwitch("ORV_PARALLEL_INFLATE_CHUNK", nullptr);
+  }
 
-  // Runs every way and expects what decode-ahead off gives.
+  // Runs every way and expects what the one-thread streamed path gives.
   void ExpectSameTranscripts(const char* label, const std::vector<uint8_t>& archive,
                              const std::vector<ExtractRun>& runs) {
     auto opened = ziptest::OpenArchive(module_, archive);
     ASSERT_EQ(opened.open_result, S_OK) << label;
     for (const ExtractRun& run : runs) {
-      SetDecodeAhead("off");
+      Use(kOneThread);
       const std::string streamed = Transcript(opened.handler.Get(), run);
-      for (const char* mode : {"0", "1", "4"}) {
-        SetDecodeAhead(mode);
+      for (const Way& way : kOtherWays) {
+        Use(way);
         EXPECT_EQ(Transcript(opened.handler.Get(), run), streamed)
-            << label << ", " << run.name << ", decode-ahead " << mode;
+            << label << ", " << run.name << ", decode-ahead " << way.decode_ahead
+            << ", parallel inflate chunk " << way.parallel_chunk;
       }
     }
   }
