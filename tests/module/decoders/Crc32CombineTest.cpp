@@ -31,15 +31,23 @@ TEST(Crc32CombineTest, EqualsTheCrcOfThePiecesJoined) {
 }
 
 TEST(Crc32CombineTest, SecondPiecesLongerThanMemory) {
-  // Lengths no buffer here could hold, past 2^32 too: against zlib's own combination.
+  // Lengths no buffer here could hold, past 2^32 too: against zlib's own combination. The
+  // Windows build's zlib takes lengths as a 32-bit long, so there it checks those below 2^31.
+#if defined(_WIN32)
+  const uint64_t sizes[] = {1, 1000, 1ull << 20, (1ull << 31) - 7};
+#else
   const uint64_t sizes[] = {1, 1000, 1ull << 20, (1ull << 32) + 5, 123456789012ull};
+#endif
   const uint32_t crcs[][2] = {{0, 0}, {0x352441C2, 0xCBF43926}, {0xFFFFFFFF, 0x12345678}};
   for (uint64_t size : sizes) {
     for (const auto& crc : crcs) {
       SCOPED_TRACE(testing::Message() << size << " " << crc[0] << " " << crc[1]);
-      EXPECT_EQ(
-          orvmodule::Crc32Combine(crc[0], crc[1], size),
-          static_cast<uint32_t>(crc32_combine64(crc[0], crc[1], static_cast<z_off64_t>(size))));
+#if defined(_WIN32)
+      const uLong expected = crc32_combine(crc[0], crc[1], static_cast<z_off_t>(size));
+#else
+      const uLong expected = crc32_combine64(crc[0], crc[1], static_cast<z_off64_t>(size));
+#endif
+      EXPECT_EQ(orvmodule::Crc32Combine(crc[0], crc[1], size), static_cast<uint32_t>(expected));
     }
   }
 }
