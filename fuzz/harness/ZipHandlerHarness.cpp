@@ -1,7 +1,6 @@
 // Fuzz body: the zip handler on arbitrary bytes, through an in-memory IInStream: Open, every
 // property of every item, and Extract into discarding streams, once with every entry streamed on
 // the caller's thread and once decoded ahead on two workers: the two must agree.
-#include <cstdlib>
 #include <vector>
 
 #include "FuzzHarnesses.h"
@@ -10,19 +9,8 @@
 #include "interfaces/ArchiveInterfaces.h"
 #include "support/MemoryInStream.h"
 #include "support/RecordingExtractCallback.h"
+#include "support/TestSupport.h"
 #include "zip/ZipHandler.h"
-
-namespace {
-
-void SetDecodeAhead(const char* mode) {
-#if defined(_WIN32)
-  _putenv_s("ORV_ZIP_DECODE_AHEAD", mode);
-#else
-  setenv("ORV_ZIP_DECODE_AHEAD", mode, 1);
-#endif
-}
-
-}  // namespace
 
 int FuzzZipHandler(const uint8_t* data, size_t size) {
   if (size < 1)
@@ -58,7 +46,7 @@ int FuzzZipHandler(const uint8_t* data, size_t size) {
     std::vector<uint64_t> sizes;
   };
   auto extract = [&](const char* decode_ahead) {
-    SetDecodeAhead(decode_ahead);
+    testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", decode_ahead);
     ComPtr<testsupport::RecordingExtractCallback> callback(
         new testsupport::RecordingExtractCallback);
     callback->stream_options.discard = true;

@@ -23,28 +23,28 @@ bool IsDeviceLike(mode_t mode) {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
 
-// The POSIX name of one component, or false (ERROR_INVALID_NAME) when it is empty, "..", or
-// holds a separator of either kind.
-bool ComponentName(LPCWSTR name, std::string* component) {
-  size_t units = 0;
-  if (name != nullptr) {
-    while (name[units] != 0) {
-      if (name[units] == u'/' || name[units] == u'\\') {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-      }
-      ++units;
+// The POSIX name of the component of `units` UTF-16 units at `text`, or false
+// (ERROR_INVALID_NAME) when it is empty, "..", or holds a separator of either kind.
+bool ComponentName(const WCHAR* text, size_t units, std::string* component) {
+  for (size_t i = 0; i < units; ++i) {
+    if (text[i] == u'/' || text[i] == u'\\') {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
     }
   }
-  if (!PosixNameFromUtf16(name, units, component)) {
-    SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
-  if (component->empty() || *component == "..") {
+  if (!PosixNameFromUtf16(text, units, component) || component->empty() || *component == "..") {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
   return true;
+}
+
+// The same for a zero-terminated name.
+bool ComponentName(LPCWSTR name, std::string* component) {
+  size_t units = 0;
+  while (name != nullptr && name[units] != 0)
+    ++units;
+  return ComponentName(name, units, component);
 }
 
 int RetryOpenAt(int folder_fd, const std::string& name, int flags, mode_t mode) {
@@ -133,11 +133,8 @@ extern "C" HANDLE OrvOpenFolderPathBeneath(HANDLE folder, LPCWSTR path) {
     while (units[end] != 0 && units[end] != u'/' && units[end] != u'\\')
       ++end;
     if (end > start && !(end == start + 1 && units[start] == u'.')) {
-      if (!orvplatform::PosixNameFromUtf16(units + start, end - start, &component) ||
-          component == "..") {
-        SetLastError(ERROR_INVALID_NAME);
+      if (!orvplatform::ComponentName(units + start, end - start, &component))
         return INVALID_HANDLE_VALUE;
-      }
       if (!posix.empty())
         posix.push_back('/');
       posix.append(component);

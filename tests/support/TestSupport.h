@@ -104,6 +104,9 @@ int OpenHandleCount();
 // examined (e.g. it does not exist), so that a wrong path never reads as closed.
 bool IsFileOpen(const std::filesystem::path& path);
 
+// Sets the environment variable `name` to `value` for this process; a null `value` removes it.
+void SetEnvironment(const char* name, const char* value);
+
 // The folder of fixtures committed beside the tests.
 std::filesystem::path FixturesDir();
 

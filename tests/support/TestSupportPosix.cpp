@@ -260,4 +260,12 @@ std::filesystem::path FixturesDir() {
   return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(ORV_TEST_FIXTURES_DIR);
 }
 
+void SetEnvironment(const char* name, const char* value) {
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
 }  // namespace testsupport

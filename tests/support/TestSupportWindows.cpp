@@ -332,4 +332,9 @@ std::filesystem::path FixturesDir() {
   return dir[0] == '/' ? DosName(dir) : std::filesystem::path(dir);
 }
 
+void SetEnvironment(const char* name, const char* value) {
+  // An empty value removes the variable.
+  _putenv_s(name, value != nullptr ? value : "");
+}
+
 }  // namespace testsupport

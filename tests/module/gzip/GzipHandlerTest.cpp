@@ -103,17 +103,7 @@ class OneThreadInflate {
 
  private:
   static constexpr const char* kName = "ORV_PARALLEL_INFLATE_CHUNK";
-  static void Set(const char* value) {
-#ifdef _WIN32
-    // An empty value removes the variable.
-    _putenv_s(kName, value != nullptr ? value : "");
-#else
-    if (value != nullptr)
-      ::setenv(kName, value, 1);
-    else
-      ::unsetenv(kName);
-#endif
-  }
+  static void Set(const char* value) { testsupport::SetEnvironment(kName, value); }
   bool had_ = false;
   std::string before_;
 };

@@ -7,7 +7,6 @@
 // transcripts are compared.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -22,19 +21,6 @@ namespace {
 using testsupport::CallbackEvent;
 using testsupport::RecordingExtractCallback;
 
-// Sets one of the handler's switches for the next Extract; null removes it.
-void SetSwitch(const char* name, const char* value) {
-#if defined(_WIN32)
-  _putenv_s(name, value != nullptr ? value : "");
-#else
-  if (value != nullptr) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-#endif
-}
-
 // The ways compared: decode-ahead (off, or the number of workers) and the parallel inflate's
 // chunk size (0: off).
 struct Way {
@@ -45,8 +31,8 @@ constexpr Way kOneThread = {"off", "0"};
 constexpr Way kOtherWays[] = {{"0", "0"}, {"1", "0"}, {"4", "0"}, {"off", "4096"}};
 
 void Use(const Way& way) {
-  SetSwitch("ORV_ZIP_DECODE_AHEAD", way.decode_ahead);
-  SetSwitch("ORV_PARALLEL_INFLATE_CHUNK", way.parallel_chunk);
+  testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", way.decode_ahead);
+  testsupport::SetEnvironment("ORV_PARALLEL_INFLATE_CHUNK", way.parallel_chunk);
 }
 
 // One way of running Extract over an opened archive.
@@ -94,8 +80,8 @@ std::string Transcript(IInArchive* handler, const ExtractRun& run) {
 class DecodeAheadTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    SetSwitch("ORV_ZIP_DECODE_AHEAD", nullptr);
-    SetSwitch("ORV_PARALLEL_INFLATE_CHUNK", nullptr);
+    testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", nullptr);
+    testsupport::SetEnvironment("ORV_PARALLEL_INFLATE_CHUNK", nullptr);
   }
 
   // Runs every way and expects what the one-thread streamed path gives.

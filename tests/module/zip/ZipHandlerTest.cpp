@@ -273,16 +273,11 @@ class ScopedTimeZone {
 
  private:
   static void Set(const char* zone) {
+    // Without TZ the C runtime asks the system for its zone.
+    testsupport::SetEnvironment("TZ", zone);
 #ifdef _WIN32
-    // An empty value removes the variable; the C runtime then asks the system for its zone.
-    _putenv_s("TZ", zone != nullptr ? zone : "");
     _tzset();
 #else
-    if (zone != nullptr) {
-      ::setenv("TZ", zone, 1);
-    } else {
-      ::unsetenv("TZ");
-    }
     ::tzset();
 #endif
   }
