@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "decoders/InflateDecoder.h"
+#include "codecs/InflateDecoder.h"
 #include "gzip/GzipHeader.h"
 #include "gzip/ParallelMember.h"
 

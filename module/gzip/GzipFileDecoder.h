@@ -15,7 +15,7 @@ namespace orvmodule::gzip {
 // callbacks.
 //
 // A member with 16 MiB or more of input left is decoded on every core the process may use, when
-// it may use five or more (decoders/ParallelDeflate.h), as far as that goes, and by ISA-L from
+// it may use five or more (parallel/ParallelDeflate.h), as far as that goes, and by ISA-L from
 // there; the workers are joined before this returns.
 //
 // Memory: a 1 MiB input and a 4 MiB output buffer and one inflate state (about 100 KiB), whatever

@@ -2,10 +2,10 @@
 #ifndef MODULE_GZIP_PARALLELMEMBER_H_
 #define MODULE_GZIP_PARALLELMEMBER_H_
 
-#include "decoders/InflateDecoder.h"
-#include "decoders/ParallelDeflate.h"
+#include "codecs/InflateDecoder.h"
 #include "handler/ExtractDriver.h"
 #include "handler/InStreamReader.h"
+#include "parallel/ParallelDeflate.h"
 
 namespace orvmodule::gzip {
 

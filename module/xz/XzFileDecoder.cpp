@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "decoders/LzmaStream.h"
-#include "decoders/XzDecoder.h"
+#include "codecs/LzmaStream.h"
+#include "codecs/XzDecoder.h"
 #include "xz/XzFormat.h"
 
 namespace orvmodule::xz {

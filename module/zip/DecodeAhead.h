@@ -12,8 +12,8 @@
 #include <mutex>
 #include <vector>
 
-#include "decoders/Decoder.h"
-#include "decoders/WorkerPool.h"
+#include "codecs/Decoder.h"
+#include "parallel/WorkerPool.h"
 #include "zip/BufferRecycler.h"
 #include "zip/ByteSource.h"
 #include "zip/CentralDirectory.h"

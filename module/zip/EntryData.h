@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decoders/Decoder.h"
+#include "codecs/Decoder.h"
 #include "interfaces/ArchiveInterfaces.h"
 #include "zip/ByteSource.h"
 #include "zip/ZipEntry.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "decoders/InflateDecoder.h"
-#include "decoders/ParallelDeflate.h"
+#include "codecs/InflateDecoder.h"
 #include "handler/ExtractDriver.h"
+#include "parallel/ParallelDeflate.h"
 #include "zip/ByteSource.h"
 #include "zip/EntryData.h"
 #include "zip/MethodDecoders.h"
@@ -27,7 +27,7 @@ using PasswordProvider = std::function<HRESULT(std::string* password)>;
 // Memory: kInputBufferBytes + kOutputBufferBytes, plus one decoder's state at a time (at most
 // kMaxDictionaryBytes plus liblzma's bookkeeping for LZMA/xz, about 4 MiB for bzip2, about 85 KiB
 // for deflate); a large deflated entry decoded on several cores takes the parallel inflate's
-// bound instead (decoders/ParallelDeflate.h).
+// bound instead (parallel/ParallelDeflate.h).
 // Thread safety: none; one Extract call at a time, on the caller's thread.
 class EntryExtractor {
  public:

@@ -1,11 +1,11 @@
 // The zip method factory over the module's decoders.
 #include "zip/MethodDecoders.h"
 
-#include "decoders/Bzip2Decoder.h"
-#include "decoders/InflateDecoder.h"
-#include "decoders/StoredDecoder.h"
-#include "decoders/XzDecoder.h"
-#include "decoders/ZipLzmaDecoder.h"
+#include "codecs/Bzip2Decoder.h"
+#include "codecs/InflateDecoder.h"
+#include "codecs/StoredDecoder.h"
+#include "codecs/XzDecoder.h"
+#include "codecs/ZipLzmaDecoder.h"
 #include "zip/ZipFormat.h"
 
 namespace orvmodule::zip {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "decoders/Decoder.h"
+#include "codecs/Decoder.h"
 
 namespace orvmodule::zip {
 

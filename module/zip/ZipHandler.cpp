@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "decoders/WorkerPool.h"
 #include "handler/ExtractDriver.h"
 #include "handler/HandlerBase.h"
 #include "handler/PropVariant.h"
+#include "parallel/WorkerPool.h"
+#include "system/AvailableCores.h"
 #include "zip/ByteSource.h"
 #include "zip/CentralDirectory.h"
 #include "zip/DecodeAhead.h"

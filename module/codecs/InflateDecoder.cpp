@@ -1,0 +1,77 @@
+// The inflate decoder over ISA-L.
+#include "codecs/InflateDecoder.h"
+
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace orvmodule {
+
+// The state holds ISA-L's history and tables, so it lives on the heap and is reused from stream
+// to stream. Value-initialized: isal_inflate_init leaves the history buffer as it is, and ISA-L
+// copies from it for a damaged stream's reference to before its start, which would otherwise
+// hand out whatever the heap held there.
+InflateDecoder::InflateDecoder(Format format) : format_(format), state_(new inflate_state()) {
+  Reset();
+}
+
+InflateDecoder::~InflateDecoder() = default;
+
+bool InflateDecoder::Reset() {
+  isal_inflate_init(state_.get());
+  // Raw deflate leaves the checks to the caller. A gzip member's CRC32 is computed by ISA-L but
+  // its trailer checked by the caller, which alone can tell a wrong CRC32 from a wrong ISIZE.
+  state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR;
+  return true;
+}
+
+void InflateDecoder::Resume(uint8_t bits, int bit_count, const uint8_t* window, size_t window_size,
+                            uint32_t crc, uint64_t size) {
+  Reset();
+  if (window_size > 0)
+    isal_inflate_set_dict(state_.get(), const_cast<uint8_t*>(window),  // only read
+                          static_cast<uint32_t>(window_size));
+  state_->read_in = bits;
+  state_->read_in_length = bit_count;
+  state_->crc = crc;
+  state_->total_out = static_cast<uint32_t>(size);
+}
+
+DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*in_final*/,
+                                    size_t* in_used, uint8_t* out, size_t out_bytes,
+                                    size_t* out_made) {
+  const uint32_t in_avail = static_cast<uint32_t>(std::min<size_t>(in_bytes, UINT32_MAX));
+  const uint32_t out_avail = static_cast<uint32_t>(std::min<size_t>(out_bytes, UINT32_MAX));
+  state_->next_in = const_cast<uint8_t*>(in);  // ISA-L only reads through it
+  state_->avail_in = in_avail;
+  state_->next_out = out;
+  state_->avail_out = out_avail;
+  const int result = isal_inflate(state_.get());
+  *in_used = in_avail - state_->avail_in;
+  *out_made = out_avail - state_->avail_out;
+  if (result == ISAL_INCORRECT_CHECKSUM)
+    return DecodeStatus::kCheckError;
+  if (result < 0)
+    return DecodeStatus::kDataError;
+  if (state_->block_state == ISAL_BLOCK_FINISH)
+    return DecodeStatus::kStreamEnd;
+  return DecodeStatus::kOk;
+}
+
+uint32_t InflateDecoder::Crc() const {
+  return state_->crc;
+}
+
+size_t InflateDecoder::ReadAhead(uint8_t* bytes) const {
+  // The bit buffer is filled a byte at a time and used from its low end; past the final block,
+  // the bits left in the last byte read are padding, and whole bytes follow.
+  const int bits = std::max(state_->read_in_length, 0);
+  const size_t count = std::min<size_t>(static_cast<size_t>(bits / 8), 8);
+  const uint64_t aligned = state_->read_in >> (bits % 8);
+  for (size_t i = 0; i < count; ++i)
+    bytes[i] = static_cast<uint8_t>(aligned >> (8 * i));
+  return count;
+}
+
+}  // namespace orvmodule

@@ -1,0 +1,58 @@
+// One deflate stream decoded on several cores: the input is cut into chunks, each chunk is
+// decoded on a worker from a block start found by trial (window references as markers), and
+// the chunks are joined in order on the caller's thread.
+#ifndef MODULE_PARALLEL_PARALLELINFLATE_H_
+#define MODULE_PARALLEL_PARALLELINFLATE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "parallel/WorkerPool.h"
+
+namespace orvmodule {
+
+// Where the parallel decoding stopped.
+struct ParallelInflateEnd {
+  // True: the final block was decoded and `bit` is the bit offset after it. False: decoding
+  // must go on one-threaded from `bit`, with `window` (the last bytes before it, at most
+  // 32 KiB); that happens for damaged data and for chunks whose start was guessed wrong, so
+  // that the one-thread decoder gives every result from there on.
+  bool final_block = false;
+  uint64_t bit = 0;  // from the start of the deflate data
+  std::vector<uint8_t> window;
+  uint32_t crc = 0;   // CRC-32 of the bytes handed over
+  uint64_t size = 0;  // how many bytes were handed over
+};
+
+struct ParallelInflateIo {
+  // Reads up to `size` bytes, as many as the input has; `*read` < size only at its end.
+  // False stops the decoding (the caller keeps its reason).
+  std::function<bool(uint8_t* data, size_t size, size_t* read)> read;
+  // Hands bytes over; false stops the decoding.
+  std::function<bool(const uint8_t* data, size_t size)> write;
+};
+
+// Decodes raw deflate data read through `io` from its first bit. Every `io` call is made on
+// the caller's thread. The pool's workers find each chunk's first block, decode it with its
+// window references as markers, and once the window before it is known turn its markers into
+// bytes and sum its CRC-32; the caller's thread reads, resolves each chunk's last 32 KiB into
+// the next window, combines the CRCs and writes. Returns false when an `io` call did. A chunk's
+// output is handed over only once its start is proven to be the previous chunk's end, so what
+// is handed over is always the stream's true output.
+//
+// Memory: at most (workers + 3) chunks in flight, each with its output: up to 8 x chunk_size
+// symbols and one more block, 3 bytes each (the 16-bit symbol and its byte), plus its 32 KiB
+// window. A chunk that produces more is stopped at a block start and its rest decoded on the
+// caller's thread, piece by piece under the same cap. The input is read ahead in pieces of 8
+// chunks and their lookahead of 1 MiB each, as many as the chunks in flight reach into. With
+// 1 MiB chunks and W workers that is about (W + 3) x 28 MiB + 50 MiB at worst (data that
+// compresses more than 8 to 1), (W + 3) x 8 MiB + 50 MiB for data that compresses 2 to 1
+// (buffers are taken in 2 MiB steps for huge pages); independent of the stream's size.
+bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
+                       ParallelInflateEnd* end);
+
+}  // namespace orvmodule
+
+#endif  // MODULE_PARALLEL_PARALLELINFLATE_H_
