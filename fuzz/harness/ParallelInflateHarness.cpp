@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzHarnesses.h"
-#include "decoders/InflateBuffer.h"
-#include "decoders/WorkerPool.h"
+#include "parallel/InflateBuffer.h"
+#include "parallel/WorkerPool.h"
 
 namespace {
 
