@@ -1,0 +1,38 @@
+// How the module's multi-core engines may use the machine: a value handed to each handler and
+// decoder when it is made. The shipped module makes it from what the system grants the process
+// (DefaultEngineOptions); tests, benchmarks and fuzz harnesses make handlers with their own. No
+// part of the module reads the process environment.
+#ifndef MODULE_SYSTEM_ENGINEOPTIONS_H_
+#define MODULE_SYSTEM_ENGINEOPTIONS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvmodule {
+
+struct EngineOptions {
+  // Threads an engine may start beside the caller's; 0 keeps every engine on the caller's thread.
+  // Fewer are used where fewer can be started.
+  unsigned workers = 0;
+  // Bytes an engine may hold beyond the caller's input and output, across all its threads.
+  size_t memory_budget_bytes = 64u << 20;
+
+  // The parallel inflate of one deflate stream (a gzip member, a zip entry).
+  // Streams with fewer compressed bytes than this stay on the one-thread decoder.
+  uint64_t parallel_inflate_min_bytes = 16u << 20;
+  // Workers needed before a stream goes on the parallel path at all.
+  unsigned parallel_inflate_min_workers = 5;
+  // Compressed bytes per chunk that a worker decodes.
+  size_t parallel_inflate_chunk_bytes = 1u << 20;
+
+  // The zip handler's decoding of small entries ahead of the host.
+  bool zip_decode_ahead = true;
+};
+
+// The options the shipped module runs with: workers from the cores the system grants the
+// process, less the caller's own.
+EngineOptions DefaultEngineOptions();
+
+}  // namespace orvmodule
+
+#endif  // MODULE_SYSTEM_ENGINEOPTIONS_H_
