@@ -1,5 +1,6 @@
-// The calls beneath a folder handle over openat, mkdirat, unlinkat and fchmodat: no symbolic
-// link is followed at any step, whatever another process changes meanwhile.
+// The calls beneath a folder handle over openat, mkdirat and unlinkat, and the attributes of an
+// open file over fchmod: no symbolic link is followed at any step, whatever another process
+// changes meanwhile.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -244,14 +245,12 @@ extern "C" HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD desire
   return orvplatform::HandleFromFd(fd.release());
 }
 
-// As SetFileAttributesW: only FILE_ATTRIBUTE_READONLY of a file is stored, in its write bits.
-extern "C" BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD attributes) {
-  std::string component;
-  if (!orvplatform::ComponentName(name, &component))
-    return FALSE;
-  const int folder_fd = FdFromHandle(folder);
+// As SetFileAttributesW: only FILE_ATTRIBUTE_READONLY of a file is stored, in its write bits,
+// and a folder keeps its mode. fchmod reaches the object behind the descriptor, never a name.
+extern "C" BOOL OrvSetFileAttributesByHandle(HANDLE file, DWORD attributes) {
+  const int fd = FdFromHandle(file);
   struct stat status;
-  if (fstatat(folder_fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstat(fd, &status) != 0) {
     orvplatform::SetLastErrorFromErrno(errno);
     return FALSE;
   }
@@ -263,9 +262,7 @@ extern "C" BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD a
   } else {
     mode |= S_IWUSR;
   }
-  // AT_SYMLINK_NOFOLLOW: a link swapped in meanwhile is refused, not followed.
-  if (mode != (status.st_mode & 07777) &&
-      fchmodat(folder_fd, component.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (mode != (status.st_mode & 07777) && fchmod(fd, mode) != 0) {
     orvplatform::SetLastErrorFromErrno(errno);
     return FALSE;
   }

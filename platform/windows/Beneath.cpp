@@ -184,17 +184,11 @@ extern "C" HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD desire
   return handle;
 }
 
-extern "C" BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD attributes) {
-  const HANDLE handle = OpenRelative(folder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                     kShareAll, FILE_OPEN, 0);
-  if (handle == INVALID_HANDLE_VALUE)
-    return FALSE;
+extern "C" BOOL OrvSetFileAttributesByHandle(HANDLE file, DWORD attributes) {
   BY_HANDLE_FILE_INFORMATION information;
-  BOOL ok = GetFileInformationByHandle(handle, &information);
-  if (ok && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    ok = SetBasicAttributes(handle, attributes);
-  const DWORD error = GetLastError();
-  CloseHandle(handle);
-  SetLastError(ok ? ERROR_SUCCESS : error);
-  return ok;
+  if (!GetFileInformationByHandle(file, &information))
+    return FALSE;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return TRUE;
+  return SetBasicAttributes(file, attributes);
 }

@@ -96,6 +96,8 @@ class ExtractCallback final
   // File mode (ExtractCallbackFileMode.cpp): GetStream's file steps, and the file steps of
   // SetOperationResult that finish the item's output after its messages.
   HRESULT GetStreamToFile(UInt32 index, ISequentialOutStream** out_stream, Int32 ask_extract_mode);
+  // GetStream's reading of the attributes, folder flag, time and size of an item to extract.
+  HRESULT ReadItemProperties(UInt32 index);
   HRESULT FinishFileItem();
   // GetStream's placing of an item named by the archive (beneath the output folder) and of one
   // named by the host (DefaultOutputName), and the exclusive creation of the item's file.
@@ -127,6 +129,10 @@ class ExtractCallback final
   UniqueFileHandle output_folder_;
   UniqueFileHandle item_folder_;
   WideString item_leaf_;
+  // File mode: whether FileStream is a file that this run made (not one that the host's name
+  // leads to), and the current folder item's own handle; both are where attributes go.
+  bool file_made_by_run_ = false;
+  UniqueFileHandle folder_item_;
   // File mode: the current item's path as its messages print it.
   WideString printed_path_;
 };

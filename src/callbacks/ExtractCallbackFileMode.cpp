@@ -29,84 +29,106 @@ WideString WithBackslashes(const WideString& path) {
   return converted;
 }
 
+// The item's path as the handler reports it into `path`, or the host's output name for an item
+// without one; `named_by_archive` tells which. `path` is kept when the result is not S_OK.
+HRESULT ReadItemPath(IInArchive* handler, UInt32 index, WideString* path, bool* named_by_archive) {
+  PropertyValue value;
+  const HRESULT hr = handler->GetProperty(index, kpidPath, value.Get());
+  if (hr != S_OK)
+    return hr;
+  if (value->vt == VT_EMPTY) {
+    if (DefaultOutputName() == nullptr)
+      return E_FAIL;
+    path->Assign(DefaultOutputName());
+    *named_by_archive = false;
+  } else if (value->vt == VT_BSTR) {
+    // A null text counts as empty.
+    path->Assign(value->bstrVal != nullptr ? value->bstrVal : OLESTR(""));
+    *named_by_archive = true;
+  } else {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// The item's attribute bits, when it reports them; both outputs are kept on failure.
+HRESULT ReadAttributes(IInArchive* handler, UInt32 index, UInt32* attributes, bool* defined) {
+  PropertyValue value;
+  const HRESULT hr = handler->GetProperty(index, kpidAttrib, value.Get());
+  if (hr != S_OK)
+    return hr;
+  if (value->vt == VT_EMPTY) {
+    *attributes = 0;
+    *defined = false;
+  } else if (value->vt == VT_UI4) {
+    *attributes = value->ulVal;
+    *defined = true;
+  } else {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// Whether the item is a folder (false when it does not say); kept on failure.
+HRESULT ReadFolderFlag(IInArchive* handler, UInt32 index, bool* is_folder) {
+  PropertyValue value;
+  const HRESULT hr = handler->GetProperty(index, kpidIsDir, value.Get());
+  if (hr != S_OK)
+    return hr;
+  if (value->vt == VT_EMPTY) {
+    *is_folder = false;
+  } else if (value->vt == VT_BOOL) {
+    *is_folder = value->boolVal != VARIANT_FALSE;
+  } else {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// The item's modification time, when it reports one; `defined` is false after a value of
+// another type, and `time` is then kept.
+HRESULT ReadModificationTime(IInArchive* handler, UInt32 index, FILETIME* time, bool* defined) {
+  PropertyValue value;
+  const HRESULT hr = handler->GetProperty(index, kpidMTime, value.Get());
+  if (hr != S_OK)
+    return hr;
+  *defined = false;
+  if (value->vt == VT_FILETIME) {
+    *time = value->filetime;
+    *defined = true;
+  } else if (value->vt != VT_EMPTY) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// Reads the item's size only to check its type; the value itself is not used.
+HRESULT CheckSizeType(IInArchive* handler, UInt32 index) {
+  PropertyValue value;
+  const HRESULT hr = handler->GetProperty(index, kpidSize, value.Get());
+  if (hr != S_OK)
+    return hr;
+  if (!IsAcceptedSizeType(value->vt))
+    throw kUnusableSizeType;
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** out_stream,
                                          Int32 ask_extract_mode) {
   *out_stream = nullptr;
   file_stream_.Reset();
+  folder_item_ = UniqueFileHandle();
+  file_made_by_run_ = false;
 
   bool named_by_archive = false;
-  {
-    PropertyValue path;
-    const HRESULT hr = archive_handler_->GetProperty(index, kpidPath, path.Get());
-    if (hr != S_OK)
-      return hr;
-    if (path->vt == VT_EMPTY) {
-      if (DefaultOutputName() == nullptr)
-        return E_FAIL;
-      item_path_.Assign(DefaultOutputName());
-    } else if (path->vt == VT_BSTR) {
-      // A null text counts as empty.
-      item_path_.Assign(path->bstrVal != nullptr ? path->bstrVal : OLESTR(""));
-      named_by_archive = true;
-    } else {
-      return E_FAIL;
-    }
-  }
-  if (ask_extract_mode != kAskExtract)
-    return S_OK;
-
-  {
-    PropertyValue attributes;
-    const HRESULT hr = archive_handler_->GetProperty(index, kpidAttrib, attributes.Get());
-    if (hr != S_OK)
-      return hr;
-    if (attributes->vt == VT_EMPTY) {
-      attributes_ = 0;
-      attributes_defined_ = false;
-    } else if (attributes->vt == VT_UI4) {
-      attributes_ = attributes->ulVal;
-      attributes_defined_ = true;
-    } else {
-      return E_FAIL;
-    }
-  }
-  {
-    PropertyValue is_folder;
-    const HRESULT hr = archive_handler_->GetProperty(index, kpidIsDir, is_folder.Get());
-    if (hr != S_OK)
-      return hr;
-    if (is_folder->vt == VT_EMPTY) {
-      is_directory_ = false;
-    } else if (is_folder->vt == VT_BOOL) {
-      is_directory_ = is_folder->boolVal != VARIANT_FALSE;
-    } else {
-      return E_FAIL;
-    }
-  }
-  {
-    PropertyValue time;
-    const HRESULT hr = archive_handler_->GetProperty(index, kpidMTime, time.Get());
-    if (hr != S_OK)
-      return hr;
-    modification_time_defined_ = false;
-    if (time->vt == VT_FILETIME) {
-      modification_time_ = time->filetime;
-      modification_time_defined_ = true;
-    } else if (time->vt != VT_EMPTY) {
-      return E_FAIL;
-    }
-  }
-  {
-    // Read only to check its type; the value itself is not used.
-    PropertyValue size;
-    const HRESULT hr = archive_handler_->GetProperty(index, kpidSize, size.Get());
-    if (hr != S_OK)
-      return hr;
-    if (!IsAcceptedSizeType(size->vt))
-      throw kUnusableSizeType;
-  }
+  HRESULT hr = ReadItemPath(archive_handler_.Get(), index, &item_path_, &named_by_archive);
+  if (hr != S_OK || ask_extract_mode != kAskExtract)
+    return hr;
+  hr = ReadItemProperties(index);
+  if (hr != S_OK)
+    return hr;
 
   // A path in the extended form (\\?\) reaches the file system as it is, without the turning of
   // '/' into '\' that other paths get, so the archive's '/' separators would be read as part of
@@ -125,6 +147,18 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
     return E_ABORT;
   }
   return named_by_archive ? PlaceArchiveItem(out_stream) : PlaceHostItem(out_stream);
+}
+
+HRESULT ExtractCallback::ReadItemProperties(UInt32 index) {
+  IInArchive* handler = archive_handler_.Get();
+  HRESULT hr = ReadAttributes(handler, index, &attributes_, &attributes_defined_);
+  if (hr == S_OK)
+    hr = ReadFolderFlag(handler, index, &is_directory_);
+  if (hr == S_OK)
+    hr = ReadModificationTime(handler, index, &modification_time_, &modification_time_defined_);
+  if (hr == S_OK)
+    hr = CheckSizeType(handler, index);
+  return hr;
 }
 
 bool ExtractCallback::OpenOutputFolder() {
@@ -171,15 +205,13 @@ HRESULT ExtractCallback::PlaceArchiveItem(ISequentialOutStream** out_stream) {
   leaf.AssignRange(item_path_.data() + leaf_start, length - leaf_start);
 
   if (is_directory_) {
+    // The folder's handle is held for its attributes, which go through it, not through its name.
     if (parent.IsValid() && leaf.length() != 0) {
-      UniqueFileHandle folder(OrvOpenFolderBeneath(parent.Get(), leaf.data(), /*create=*/TRUE));
-      if (folder.IsValid()) {
-        item_folder_ = std::move(parent);
-        item_leaf_.Assign(leaf.data());
-      }
+      folder_item_ =
+          UniqueFileHandle(OrvOpenFolderBeneath(parent.Get(), leaf.data(), /*create=*/TRUE));
     }
     // A folder that cannot be made is not an error of its own, but a link in its place is.
-    if (!item_folder_.IsValid() && leaf.length() != 0 &&
+    if (!folder_item_.IsValid() && leaf.length() != 0 &&
         GetLastError() == ERROR_CANT_RESOLVE_FILENAME) {
       PrintErrorWithPath(kCannotOpenOutputFile, disk_path_);
       return E_ABORT;
@@ -274,20 +306,29 @@ HRESULT ExtractCallback::ReplaceItemFile(ISequentialOutStream** out_stream) {
   }
   stream.CopyTo(out_stream);
   file_stream_ = std::move(stream);
+  file_made_by_run_ = true;
   return S_OK;
 }
 
 HRESULT ExtractCallback::FinishFileItem() {
+  // The attributes go to the file or folder that this run made, through its handle: by now its
+  // name may lead to another file (another process can put a hard link of any file there), which
+  // keeps its attributes. A file that the host's name leads to through a link, or a device,
+  // was not made here and keeps its attributes too.
+  const bool apply_attributes = extract_mode_ && attributes_defined_;
   if (file_stream_) {
     if (modification_time_defined_)
       file_stream_->File().SetLastWriteTime(modification_time_);
+    if (apply_attributes && file_made_by_run_)
+      ApplyAttributesThrough(file_stream_->File().Get(), attributes_);
     const HRESULT hr = file_stream_->CloseOutput();
     if (hr != S_OK)
       return hr;
     file_stream_.Reset();
+  } else if (apply_attributes && folder_item_.IsValid()) {
+    ApplyAttributesThrough(folder_item_.Get(), attributes_);
   }
-  if (extract_mode_ && attributes_defined_ && item_folder_.IsValid())
-    ApplyAttributesBeneath(item_folder_.Get(), item_leaf_.data(), attributes_);
+  folder_item_ = UniqueFileHandle();
   return S_OK;
 }
 

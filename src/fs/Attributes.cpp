@@ -1,6 +1,8 @@
 // The attribute query and the application of attribute bits reported by an archive.
 #include "fs/Attributes.h"
 
+#include "orvplatform/BeneathApi.h"
+
 namespace {
 
 const WCHAR kEmpty[] = {0};
@@ -22,4 +24,8 @@ uint32_t AttributesToApply(uint32_t reported_attributes) {
 bool ApplyAttributes(const WCHAR* path, uint32_t reported_attributes) {
   return SetFileAttributesW(path != nullptr ? path : kEmpty,
                             AttributesToApply(reported_attributes)) != FALSE;
+}
+
+bool ApplyAttributesThrough(HANDLE handle, uint32_t reported_attributes) {
+  return OrvSetFileAttributesByHandle(handle, AttributesToApply(reported_attributes)) != FALSE;
 }

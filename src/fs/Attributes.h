@@ -20,4 +20,8 @@ uint32_t AttributesToApply(uint32_t reported_attributes);
 // path is the empty path.
 bool ApplyAttributes(const WCHAR* path, uint32_t reported_attributes);
 
+// ApplyAttributes for the file or folder open at `handle` (made by OrvCreateFileBeneath or
+// opened by OrvOpenFolderBeneath): the object itself, whatever its name leads to by now.
+bool ApplyAttributesThrough(HANDLE handle, uint32_t reported_attributes);
+
 #endif  // SRC_FS_ATTRIBUTES_H_

@@ -1,7 +1,6 @@
 // Folders and files beneath a folder handle, with no link followed at any level.
 #include "fs/Beneath.h"
 
-#include "fs/Attributes.h"
 #include "fs/PathSyntax.h"
 #include "text/WideString.h"
 
@@ -43,8 +42,4 @@ bool RemoveFileOrLinkBeneath(HANDLE folder, const WCHAR* name) {
     return true;
   // Gone meanwhile: the place is free.
   return GetLastError() == ERROR_FILE_NOT_FOUND;
-}
-
-bool ApplyAttributesBeneath(HANDLE folder, const WCHAR* name, uint32_t reported_attributes) {
-  return OrvSetFileAttributesBeneath(folder, name, AttributesToApply(reported_attributes)) != FALSE;
 }

@@ -28,7 +28,4 @@ UniqueFileHandle OpenFolderChainBeneath(HANDLE root, const WCHAR* path, uint32_t
 // system refuses the removal, with the reason in the thread's last error.
 bool RemoveFileOrLinkBeneath(HANDLE folder, const WCHAR* name);
 
-// ApplyAttributes for `name` in `folder`, with no link followed.
-bool ApplyAttributesBeneath(HANDLE folder, const WCHAR* name, uint32_t reported_attributes);
-
 #endif  // SRC_FS_BENEATH_H_

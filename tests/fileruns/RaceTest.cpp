@@ -114,5 +114,53 @@ TEST_F(RaceTest, LinkPlantedBetweenRemovalAndCreationIsNotFollowed) {
   EXPECT_EQ(ReadTree(outside_), Tree({{"target.txt", "precious"}}));
 }
 
+TEST_F(RaceTest, AttributesReachTheRunsFileNotAHardLinkSwappedInAtItsName) {
+  // Once the item's file is dated, another process keeps that file under a name of its own and
+  // puts a hard link of an outside file at the item's name, before the attributes are applied.
+  const fs::path outside_file = outside_ / "target.txt";
+  const fs::path runs_file = temp_ / "runs-file.txt";
+  const auto text = [](const fs::path& path) {
+    const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  constexpr auto kWriteBits =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  struct Case {
+    const char* name;
+    unsigned dos;
+    fs::perms outside_mode;
+    bool runs_file_writable;
+  };
+  const Case cases[] = {
+      {"plain", 0, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, true},
+      {"read-only", 1, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(out_ / "f.txt");
+    fs::remove(runs_file);
+    fs::permissions(outside_file, c.outside_mode);
+    after_futimens = [this, &outside_file, &runs_file] {
+      fs::create_hard_link(out_ / "f.txt", runs_file);
+      fs::create_hard_link(outside_file, out_ / "swap.tmp");
+      fs::rename(out_ / "swap.tmp", out_ / "f.txt");
+    };
+    const Outcome outcome = ExtractInto({{.name = "f.txt", .data = "new", .dos = c.dos}});
+    EXPECT_FALSE(after_futimens) << "the swap did not happen";
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.printed, "");
+    EXPECT_EQ(fs::status(outside_file).permissions(), c.outside_mode);
+    EXPECT_EQ(text(outside_file), "precious");
+    EXPECT_EQ(text(runs_file), "new");
+    const fs::perms runs_mode = fs::status(runs_file).permissions();
+    EXPECT_EQ((runs_mode & kWriteBits) != fs::perms::none, c.runs_file_writable);
+    if (c.runs_file_writable) {
+      EXPECT_NE(runs_mode & fs::perms::owner_write, fs::perms::none);
+    }
+  }
+  fs::permissions(outside_file, fs::perms::owner_all);
+}
+
 }  // namespace
 }  // namespace fileruns

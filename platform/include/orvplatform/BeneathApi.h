@@ -1,8 +1,9 @@
 // Calls in the Win32 style (handles, BOOL, the thread's last error) that create and remove
 // entries beneath an open folder handle without following any symbolic link or other reparse
-// point. Windows has no such calls under these names; both systems implement them (Linux over
-// openat and friends in the platform library, Windows over NtCreateFile in a small static
-// library), so that the library's code names them the same way on both.
+// point, and that set the attributes of what they opened through its handle. Windows has no such
+// calls under these names; both systems implement them (Linux over openat and friends in the
+// platform library, Windows over NtCreateFile in a small static library), so that the library's
+// code names them the same way on both.
 //
 // What holds on each system:
 // - Linux: every name is resolved by the kernel beneath the folder's descriptor with
@@ -69,9 +70,13 @@ ORV_BENEATH_API BOOL OrvDeleteFileBeneath(HANDLE folder, LPCWSTR name);
 ORV_BENEATH_API HANDLE OrvCreateFileBeneath(HANDLE folder, LPCWSTR name, DWORD desired_access,
                                             DWORD share_mode);
 
-// SetFileAttributesW for the file or folder `name` in `folder`, with no link followed: a link,
-// FIFO, socket or device keeps its attributes (TRUE).
-ORV_BENEATH_API BOOL OrvSetFileAttributesBeneath(HANDLE folder, LPCWSTR name, DWORD attributes);
+// SetFileAttributesW for the file or folder open at `file` (a file of OrvCreateFileBeneath, a
+// folder of OrvOpenFolderBeneath): the object itself, whatever its name leads to by now, so that
+// a file that another process has put at that name (another hard link of some file outside)
+// keeps its attributes. Linux: fchmod on the descriptor; a folder keeps its mode (TRUE).
+// Windows: SetFileInformationByHandle (FileBasicInfo), the handle needing
+// FILE_WRITE_ATTRIBUTES; a reparse point keeps its attributes (TRUE).
+ORV_BENEATH_API BOOL OrvSetFileAttributesByHandle(HANDLE file, DWORD attributes);
 }
 
 #endif  // ORVPLATFORM_BENEATHAPI_H_

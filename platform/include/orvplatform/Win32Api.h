@@ -132,7 +132,7 @@
 #pragma redefine_extname OrvGetFileAttributesBeneath OrvPlatform_OrvGetFileAttributesBeneath
 #pragma redefine_extname OrvDeleteFileBeneath OrvPlatform_OrvDeleteFileBeneath
 #pragma redefine_extname OrvCreateFileBeneath OrvPlatform_OrvCreateFileBeneath
-#pragma redefine_extname OrvSetFileAttributesBeneath OrvPlatform_OrvSetFileAttributesBeneath
+#pragma redefine_extname OrvSetFileAttributesByHandle OrvPlatform_OrvSetFileAttributesByHandle
 
 // Calling conventions: the x64 COM convention is the platform's default one.
 #define WINAPI
