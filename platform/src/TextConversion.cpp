@@ -1,15 +1,19 @@
-// WideCharToMultiByte and MultiByteToWideChar over iconv: code pages 0 and 1 (the locale's
-// character set), 65001 (UTF-8) and the C library's numbered code pages (single-byte ones
-// through a byte table made from the C library's set).
+// WideCharToMultiByte and MultiByteToWideChar: code pages 0 and 1 (the locale's character set,
+// through iconv unless it is UTF-8), 65001 (UTF-8, this library's own code) and the C library's
+// numbered code pages (single-byte ones through a byte table made from the C library's set).
 #include <iconv.h>
 #include <langinfo.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "SingleByteCodePages.h"
+#include "Utf8Text.h"
 #include "orvplatform/Win32Api.h"
 
 namespace orvplatform {
@@ -21,20 +25,48 @@ constexpr char kUtf16[] = "UTF-16LE";
 constexpr char kUtf16[] = "UTF-16BE";
 #endif
 
-// One iconv conversion descriptor, closed on destruction. Not thread-safe; one per call.
-class IconvConverter {
+// The C library's converters, kept once opened: one in use is taken out of its pool and put back
+// after the call with its state reset. Opening a converter loads the system's converter modules,
+// which needs files; keeping them means that a text that was converted once is converted again
+// without opening anything, also when the process has run out of descriptors. Converters are
+// never closed, so that nothing runs when the library is unloaded. Thread-safe.
+class PooledConverter {
  public:
-  IconvConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~IconvConverter() {
-    if (valid())
-      iconv_close(cd_);
+  PooledConverter(const char* to, const char* from) : key_(std::string(to) + '\n' + from) {
+    {
+      std::lock_guard<std::mutex> lock(PoolMutex());
+      std::vector<iconv_t>& free = Pools()[key_];
+      if (!free.empty()) {
+        cd_ = free.back();
+        free.pop_back();
+        return;
+      }
+    }
+    cd_ = iconv_open(to, from);
   }
-  IconvConverter(const IconvConverter&) = delete;
-  IconvConverter& operator=(const IconvConverter&) = delete;
+  ~PooledConverter() {
+    if (!valid())
+      return;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    Pools()[key_].push_back(cd_);
+  }
+  PooledConverter(const PooledConverter&) = delete;
+  PooledConverter& operator=(const PooledConverter&) = delete;
   bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t get() const { return cd_; }
 
  private:
+  static std::map<std::string, std::vector<iconv_t>>& Pools() {
+    static auto* pools = new std::map<std::string, std::vector<iconv_t>>;
+    return *pools;
+  }
+  static std::mutex& PoolMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+  }
+
+  std::string key_;
   iconv_t cd_;
 };
 
@@ -46,6 +78,25 @@ std::string CharsetOfCodePage(UINT code_page) {
   if (code_page == CP_ACP || code_page == CP_OEMCP)
     return nl_langinfo(CODESET);
   return "CP" + std::to_string(code_page);
+}
+
+// Whether the code page's text is UTF-8, which is converted by this library's own code.
+bool IsUtf8(UINT code_page) {
+  if (code_page == CP_UTF8)
+    return true;
+  return (code_page == CP_ACP || code_page == CP_OEMCP) &&
+         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// At load, one converter each way between UTF-16 and the locale's character set (the "C"
+// locale's unless the host set another before), so that a host that never changes its locale
+// converts its first message without opening a file.
+__attribute__((constructor)) void OpenLocaleConverters() {
+  if (IsUtf8(CP_OEMCP))
+    return;
+  const std::string charset = CharsetOfCodePage(CP_OEMCP);
+  PooledConverter to_locale(charset.c_str(), kUtf16);
+  PooledConverter from_locale(kUtf16, charset.c_str());
 }
 
 // Converts `in_bytes` bytes at `in` with `cd` into `out`. Input that the target cannot hold, or
@@ -148,17 +199,30 @@ extern "C" int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide_text
       *used_default_char = replaced ? TRUE : FALSE;
     return orvplatform::CopyOut(converted, 1, multi_byte_text, multi_byte_bytes);
   }
-  orvplatform::IconvConverter converter(orvplatform::CharsetOfCodePage(code_page).c_str(),
-                                        orvplatform::kUtf16);
+  // UTF-8 holds every character; what it replaces is an unpaired surrogate.
+  const std::string replacement =
+      utf8 ? std::string("\xEF\xBF\xBD") : std::string(1, default_char ? *default_char : '?');
+  if (orvplatform::IsUtf8(code_page)) {
+    bool replaced = false;
+    std::string converted;
+    if (!orvplatform::Utf8FromUtf16(wide_text, units, replacement,
+                                    utf8 && (flags & WC_ERR_INVALID_CHARS), &replaced,
+                                    &converted)) {
+      SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+      return 0;
+    }
+    if (used_default_char != nullptr)
+      *used_default_char = replaced ? TRUE : FALSE;
+    return orvplatform::CopyOut(converted, 1, multi_byte_text, multi_byte_bytes);
+  }
+  orvplatform::PooledConverter converter(orvplatform::CharsetOfCodePage(code_page).c_str(),
+                                         orvplatform::kUtf16);
   if (!converter.valid()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   if (used_default_char != nullptr)
     *used_default_char = FALSE;
-  // UTF-8 holds every character; what it replaces is an unpaired surrogate.
-  const std::string replacement =
-      utf8 ? std::string("\xEF\xBF\xBD") : std::string(1, default_char ? *default_char : '?');
   // A whole surrogate pair is one character; anything else is one unit.
   const auto character_bytes = [](const char* at, size_t left) -> size_t {
     char16_t first;
@@ -208,8 +272,17 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte
     }
     return orvplatform::CopyOut(converted, sizeof(char16_t), wide_text, wide_units);
   }
-  orvplatform::IconvConverter converter(orvplatform::kUtf16,
-                                        orvplatform::CharsetOfCodePage(code_page).c_str());
+  if (orvplatform::IsUtf8(code_page)) {
+    std::string converted;
+    if (!orvplatform::Utf16FromUtf8(multi_byte_text, bytes, flags & MB_ERR_INVALID_CHARS,
+                                    &converted)) {
+      SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+      return 0;
+    }
+    return orvplatform::CopyOut(converted, sizeof(char16_t), wide_text, wide_units);
+  }
+  orvplatform::PooledConverter converter(orvplatform::kUtf16,
+                                         orvplatform::CharsetOfCodePage(code_page).c_str());
   if (!converter.valid()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -162,6 +162,7 @@ HRESULT ExtractCallback::ReadItemProperties(UInt32 index) {
 }
 
 bool ExtractCallback::OpenOutputFolder() {
+  PreparePathMessages();
   // The output location is the host's choice: made when missing, links in it followed.
   if (output_directory_.length() != 0)
     CreateDirectoryChain(output_directory_.data());

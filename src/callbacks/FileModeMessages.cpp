@@ -13,3 +13,9 @@ void PrintErrorWithPath(const char* message, const WideString& disk_path) {
   PrintPiece(message);
   PrintPiece(printable.data());
 }
+
+void PreparePathMessages() {
+  char converted[8];
+  WideCharToMultiByte(CP_OEMCP, /*flags=*/0, OLESTR("."), 1, converted, sizeof(converted),
+                      /*default_char=*/nullptr, /*used_default_char=*/nullptr);
+}

@@ -12,4 +12,9 @@ inline constexpr char kCannotDeleteOutputFile[] = "Can not delete output file";
 // Throws what ToMultiByte throws.
 void PrintErrorWithPath(const char* message, const WideString& disk_path);
 
+// Converts a text into the console's code page once, whatever the outcome, so that what the
+// system needs for that conversion is loaded before the run writes anything: a message later in
+// the run then opens no file, also when the process has no descriptor left by then.
+void PreparePathMessages();
+
 #endif  // SRC_CALLBACKS_FILEMODEMESSAGES_H_

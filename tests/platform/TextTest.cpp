@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "orvplatform/Win32Api.h"
 
@@ -168,6 +172,65 @@ TEST(TextConversionTest, MultiByteToWideChar) {
   ScopedLocale c_locale("C");
   EXPECT_EQ(MultiByteToWideChar(CP_OEMCP, 0, "x\xE4", 2, out, 16), 2);
   EXPECT_EQ(std::u16string(out, 2), u"x\uFFFD");
+}
+
+// Each byte that starts no whole valid UTF-8 sequence is one U+FFFD, in the UTF-8 code page and
+// in a UTF-8 locale's; what follows it is read afresh.
+TEST(TextConversionTest, InvalidUtf8IsOneReplacementPerByte) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"overlong", "\xC0\x80x", u"\uFFFD\uFFFDx"},
+      {"overlong three", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"cut short inside", "\xE2\x82x", u"\uFFFD\uFFFDx"},
+      {"cut short at the end", "x\xF0\x9F\x98", u"x\uFFFD\uFFFD\uFFFD"},
+      {"lone continuation", "\x80\xBF", u"\uFFFD\uFFFD"},
+      {"largest", "\xF4\x8F\xBF\xBF\xEF\xBF\xBF", u"\U0010FFFF\uFFFF"},
+      {"zero byte", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+  };
+  for (const char* locale_name : {"C", "C.UTF-8"}) {
+    ScopedLocale locale(locale_name);
+    ASSERT_TRUE(locale.ok()) << locale_name;
+    for (const UINT code_page : {UINT{CP_UTF8}, UINT{CP_OEMCP}}) {
+      if (code_page == CP_OEMCP && std::string(locale_name) == "C")
+        continue;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + locale_name);
+        char16_t out[16] = {};
+        const int units = MultiByteToWideChar(code_page, 0, c.bytes.data(),
+                                              static_cast<int>(c.bytes.size()), out, 16);
+        EXPECT_EQ(std::u16string(out, static_cast<size_t>(std::max(units, 0))), c.expected);
+      }
+    }
+  }
+}
+
+// The locale's converters are shared between threads: each conversion has one to itself.
+TEST(TextConversionTest, ThreadsConvertInTheLocalesCharacterSetAtOnce) {
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&wrong] {
+      ScopedLocale locale("C");
+      for (int i = 0; i < 200; ++i) {
+        const Converted out = ToCodePage(CP_OEMCP, u"a\u00E4b", "_", true);
+        char16_t back[4] = {};
+        const int units = MultiByteToWideChar(CP_OEMCP, 0, "x\xE4", 2, back, 4);
+        if (out.bytes != "a_b" || out.used_default != TRUE || units != 2 ||
+            std::u16string(back, 2) != u"x\uFFFD") {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Every byte of a single-byte code page stands for a character and comes back as that byte;

@@ -1,0 +1,23 @@
+// UTF-16 to UTF-8 and back for the text conversions, without the C library's converters (internal).
+#ifndef ORVPLATFORM_SRC_UTF8TEXT_H_
+#define ORVPLATFORM_SRC_UTF8TEXT_H_
+
+#include <cstddef>
+#include <string>
+
+namespace orvplatform {
+
+// Appends `units` UTF-16 units as UTF-8 to `out`; each unpaired surrogate becomes `replacement`,
+// and *replaced tells whether any did. False, when `fail_on_unpaired`, at the first one.
+bool Utf8FromUtf16(const char16_t* text, size_t units, const std::string& replacement,
+                   bool fail_on_unpaired, bool* replaced, std::string* out);
+
+// Appends `bytes` bytes of UTF-8 as UTF-16 to `out`, as the bytes of its units (in the machine's
+// order). A byte that starts no whole valid sequence (an overlong form, a surrogate, a value past
+// U+10FFFF, a sequence cut short) becomes U+FFFD, one for each such byte; false, when
+// `fail_on_invalid`, at the first one.
+bool Utf16FromUtf8(const char* text, size_t bytes, bool fail_on_invalid, std::string* out);
+
+}  // namespace orvplatform
+
+#endif  // ORVPLATFORM_SRC_UTF8TEXT_H_
