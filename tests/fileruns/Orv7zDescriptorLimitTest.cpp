@@ -1,7 +1,12 @@
 // orv7z under a low descriptor limit (Linux): a run that runs out of descriptors fails as any
 // other failed run does, with its message printed, and the tool never aborts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,7 +15,36 @@
 namespace fileruns {
 namespace {
 
-using testsupport::ShellQuote;
+// Runs orv7z with `arguments` in a child that holds nothing open but its standard streams
+// (standard output into `printed`) and may open at most `limit` descriptors; its exit status,
+// or -1 when a signal ended it.
+int RunUnderLimit(int limit, const std::vector<std::string>& arguments, const fs::path& printed) {
+  std::vector<std::string> texts = {ORV7Z_PATH};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts)
+    argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    if (out == -1 || null == -1 || dup2(null, 0) == -1 || dup2(out, 1) == -1 ||
+        dup2(null, 2) == -1 || close_range(3, ~0U, 0) != 0) {
+      _exit(125);
+    }
+    const rlimit descriptors = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (setrlimit(RLIMIT_NOFILE, &descriptors) != 0)
+      _exit(125);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  int status = 0;
+  if (child == -1 || waitpid(child, &status, 0) != child)
+    return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 class Orv7zDescriptorLimitTest : public RunTest {};
 
@@ -26,11 +60,8 @@ TEST_F(Orv7zDescriptorLimitTest, RunningOutOfDescriptorsFailsTheRunWithItsMessag
     SCOPED_TRACE("descriptor limit " + number);
     const fs::path out = temp_ / ("o" + number);
     fs::create_directories(out);
-    // The shell sets its redirections up first, with descriptors to spare.
-    std::string command = "exec >" + ShellQuote(printed.string()) + " 2>/dev/null </dev/null";
-    command += " && ulimit -n " + number + " && exec " + ShellQuote(ORV7Z_PATH) + " folder ";
-    command += ShellQuote((temp_ / "t.zip").string()) + " " + ShellQuote(out.string());
-    const int status = testsupport::RunCommand(command);
+    const int status =
+        RunUnderLimit(limit, {"folder", (temp_ / "t.zip").string(), out.string()}, printed);
     const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(printed);
     const std::string text(bytes.begin(), bytes.end());
     ASSERT_TRUE(status == 0 || status == 1) << "status " << status << ", printed: " << text;
