@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/UniqueHandle.h"
 #include "fs/FsTestSupport.h"
+#include "orvplatform/BeneathApi.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,6 +51,48 @@ TEST(AttributesTest, ApplyAndQueryOnARealFile) {
     EXPECT_EQ(now & FILE_ATTRIBUTE_DIRECTORY, 0u);
   }
   EXPECT_NE(QueryAttributes(Wide(dir.path()).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST(AttributesTest, ApplyThroughAHandleReachesWhatItOpenedNotItsName) {
+  testsupport::TempDir dir;
+  const UniqueFileHandle folder(OrvOpenFolder(Wide(dir.path()).c_str()));
+  ASSERT_TRUE(folder.IsValid());
+  UniqueFileHandle file(
+      OrvCreateFileBeneath(folder.Get(), OLESTR("made"), GENERIC_WRITE, FILE_SHARE_READ));
+  ASSERT_TRUE(file.IsValid());
+  const std::basic_string<WCHAR> made = Wide(dir / "made");
+  struct Step {
+    uint32_t reported;
+    bool read_only;
+  } steps[] = {{0x21, true}, {0x20, false}, {0x81240001, true}, {0x81A40020, false}};
+  for (const Step& s : steps) {
+    EXPECT_TRUE(ApplyAttributesThrough(file.Get(), s.reported)) << s.reported;
+    EXPECT_EQ((QueryAttributes(made.c_str()) & FILE_ATTRIBUTE_READONLY) != 0, s.read_only)
+        << s.reported;
+  }
+#ifndef _WIN32
+  // Another file at the name by now (Windows keeps an open file's name in place): the file that
+  // the handle stands for gets the bits, the other keeps its own.
+  std::filesystem::rename(dir / "made", dir / "moved");
+  testsupport::WriteFileText(dir / "made", "other");
+  EXPECT_TRUE(ApplyAttributesThrough(file.Get(), 0x21));
+  EXPECT_NE(QueryAttributes(Wide(dir / "moved").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(QueryAttributes(made.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+#endif
+  file = UniqueFileHandle();
+
+  // A folder is open as a folder item is: Linux keeps a folder's mode, Windows stores the bit.
+  const UniqueFileHandle sub(OrvOpenFolderBeneath(folder.Get(), OLESTR("sub"), /*create=*/TRUE));
+  ASSERT_TRUE(sub.IsValid());
+  EXPECT_TRUE(ApplyAttributesThrough(sub.Get(), 0x11));
+  const uint32_t now = QueryAttributes(Wide(dir / "sub").c_str());
+  EXPECT_NE(now & FILE_ATTRIBUTE_DIRECTORY, 0u);
+#ifdef _WIN32
+  EXPECT_NE(now & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_TRUE(ApplyAttributesThrough(sub.Get(), 0x10));
+#else
+  EXPECT_EQ(now & FILE_ATTRIBUTE_READONLY, 0u);
+#endif
 }
 
 TEST(AttributesTest, MissingPath) {
