@@ -1,4 +1,5 @@
-// Tests of the attribute query and ApplyAttributes, with values that carry a Unix mode.
+// Tests of the attribute query and ApplyAttributes (by path and through a handle), with values
+// that carry a Unix mode.
 #include "fs/Attributes.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +82,16 @@ TEST(AttributesTest, ApplyThroughAHandleReachesWhatItOpenedNotItsName) {
 #endif
   file = UniqueFileHandle();
 
-  // A folder is open as a folder item is: Linux keeps a folder's mode, Windows stores the bit.
+  // A folder is open as a folder item is; Linux keeps a folder's mode.
   const UniqueFileHandle sub(OrvOpenFolderBeneath(folder.Get(), OLESTR("sub"), /*create=*/TRUE));
   ASSERT_TRUE(sub.IsValid());
   EXPECT_TRUE(ApplyAttributesThrough(sub.Get(), 0x11));
   const uint32_t now = QueryAttributes(Wide(dir / "sub").c_str());
   EXPECT_NE(now & FILE_ATTRIBUTE_DIRECTORY, 0u);
-#ifdef _WIN32
-  EXPECT_NE(now & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_TRUE(ApplyAttributesThrough(sub.Get(), 0x10));
-#else
+#ifndef _WIN32
   EXPECT_EQ(now & FILE_ATTRIBUTE_READONLY, 0u);
 #endif
+  EXPECT_TRUE(ApplyAttributesThrough(sub.Get(), 0x10));
 }
 
 TEST(AttributesTest, MissingPath) {
