@@ -1,4 +1,5 @@
 // The archive module's only export: CreateObject, which makes a handler for a format's class id.
+#include <iterator>
 #include <string_view>
 
 #include "gzip/GzipHandler.h"
@@ -37,18 +38,18 @@ constexpr const HandlerFactory* FactoryOf(const ArchiveFormat& format) {
   return nullptr;
 }
 
-// Every format of the table has its factory, and every factory is of a format in the table.
+// Every format of the table has one factory, and there are no others. (Counted by names, not
+// compared by addresses, which some compilers cannot compare in a constant expression under the
+// sanitizers.)
 constexpr bool EveryFormatHasOneFactory() {
   for (const ArchiveFormat& format : kArchiveFormats) {
-    if (FactoryOf(format) == nullptr)
+    int factories = 0;
+    for (const HandlerFactory& factory : kHandlerFactories)
+      factories += factory.format == format.name ? 1 : 0;
+    if (factories != 1)
       return false;
   }
-  for (const HandlerFactory& factory : kHandlerFactories) {
-    const ArchiveFormat* format = FormatNamed(factory.format);
-    if (format == nullptr || FactoryOf(*format) != &factory)
-      return false;
-  }
-  return true;
+  return std::size(kHandlerFactories) == std::size(kArchiveFormats);
 }
 static_assert(EveryFormatHasOneFactory(), "one handler factory for each format of the table");
 

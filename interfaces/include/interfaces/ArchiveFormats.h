@@ -4,7 +4,9 @@
 #ifndef INTERFACES_ARCHIVEFORMATS_H_
 #define INTERFACES_ARCHIVEFORMATS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -122,17 +124,36 @@ constexpr size_t LongestSignature() {
   return longest;
 }
 
-// What the lookups rely on: no two formats share a value, a name, a class or a signature's start,
-// and a single-item format has an output suffix.
-constexpr bool FormatsAreDistinct() {
-  for (const ArchiveFormat& format : kArchiveFormats) {
-    if (FormatOfValue(format.value) != &format || FormatNamed(format.name) != &format ||
-        FormatOfClassId(format.class_id) != &format || format.signatures.empty() ||
-        format.single_item == format.suffixes.empty())
+// Whether one of `a` and `b` starts with the other.
+constexpr bool OneStartsTheOther(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i])
       return false;
-    for (const std::span<const uint8_t> signature : format.signatures) {
-      if (DetectFormat(signature) != &format)
+  }
+  return true;
+}
+
+// What the lookups rely on: no two formats share a value, a name, a class or the start of a
+// signature; every format has a signature, and a single-item format an output suffix. (Compared
+// by contents, not by addresses, which some compilers cannot compare in a constant expression
+// under the sanitizers.)
+constexpr bool FormatsAreDistinct() {
+  for (size_t i = 0; i < std::size(kArchiveFormats); ++i) {
+    const ArchiveFormat& format = kArchiveFormats[i];
+    if (format.signatures.empty() || format.single_item == format.suffixes.empty())
+      return false;
+    for (size_t j = i + 1; j < std::size(kArchiveFormats); ++j) {
+      const ArchiveFormat& other = kArchiveFormats[j];
+      if (format.value == other.value || format.name == other.name ||
+          SameClassId(format.class_id, other.class_id))
         return false;
+      for (const std::span<const uint8_t> signature : format.signatures) {
+        for (const std::span<const uint8_t> other_signature : other.signatures) {
+          if (OneStartsTheOther(signature, other_signature))
+            return false;
+        }
+      }
     }
   }
   return true;
