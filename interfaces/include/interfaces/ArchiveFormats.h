@@ -1,6 +1,7 @@
 // ArchiveFormats: the one table of the archive formats that 7z.dll has handlers for, and the
-// lookups over it. The library's binding, the module's CreateObject, orv7z and the tests read it,
-// so a new format is its handler folder, one block here and its factory's row in CreateObject.
+// lookups over it. The library's exported functions, the module's CreateObject, orv7z and the tests
+// read it, so a new format is its handler folder, one block here and its factory's row in
+// CreateObject.
 #ifndef INTERFACES_ARCHIVEFORMATS_H_
 #define INTERFACES_ARCHIVEFORMATS_H_
 
