@@ -9,7 +9,6 @@
 #include "handler/ExtractDriver.h"
 #include "handler/FileTime.h"
 #include "handler/InStreamReader.h"
-#include "handler/PropVariant.h"
 #include "handler/SingleItemHandler.h"
 
 namespace orvmodule::gzip {
@@ -23,7 +22,8 @@ constexpr size_t kOpenBufferSize = 64 << 10;
 constexpr UInt64 kMinHeaderReach = 64 << 10;
 
 // The item's size is not reported: ISIZE holds only the low 32 bits of a member's size and
-// says nothing of the members after it, and the true size is known only by decoding.
+// says nothing of the members after it, and the true size is known only by decoding. Its time is
+// the first header's.
 //
 // Thread safety: none (one caller at a time). Holds a reference to the opened stream until
 // Close or destruction.
@@ -31,16 +31,11 @@ class GzipHandler : public SingleItemHandler {
  public:
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
-  HRESULT STDMETHODCALLTYPE Close() override;
-  HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override;
 
  protected:
   HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
     return DecodeGzipFile(reader, writer, op_result);
   }
-
- private:
-  uint32_t mtime_ = 0;
 };
 
 HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_position,
@@ -68,39 +63,11 @@ HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_posit
   hr = reader.GetStreamSize(&packed_size);
   if (FAILED(hr))
     return hr;
-  SetOpened(stream, packed_size);
-  mtime_ = header.mtime;
-  return S_OK;
-}
-
-HRESULT GzipHandler::Close() {
-  ResetOpened();
-  mtime_ = 0;
-  return S_OK;
-}
-
-HRESULT GzipHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) {
-  if (value == nullptr)
-    return E_POINTER;
-  SetPropEmpty(value);
-  if (!IsOpen() || index != 0)
-    return E_INVALIDARG;
-  switch (prop_id) {
-    case kpidIsDir:
-      SetPropBool(value, false);
-      break;
-    case kpidPackSize:
-      SetPropUi8(value, PackedSize());
-      break;
-    case kpidMTime:
-      // MTIME 0 means that the header has no time.
-      if (mtime_ != 0)
-        SetPropFileTime(value, FileTimeFromUnix(mtime_));
-      break;
-    default:
-      // No path (the stored name is the file's own, not a path to extract to), no size.
-      break;
-  }
+  SingleItemProperties item;
+  // MTIME 0 means that the header has no time.
+  if (header.mtime != 0)
+    item.modified = FileTimeFromUnix(header.mtime);
+  SetOpened(stream, packed_size, item);
   return S_OK;
 }
 

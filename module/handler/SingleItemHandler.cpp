@@ -1,12 +1,49 @@
 // The frame of a handler whose archive is one item.
 #include "handler/SingleItemHandler.h"
 
+#include "handler/PropVariant.h"
+
 namespace orvmodule {
+
+HRESULT SingleItemHandler::Close() {
+  stream_.Reset();
+  packed_size_ = 0;
+  item_ = {};
+  return S_OK;
+}
 
 HRESULT SingleItemHandler::GetNumberOfItems(UInt32* num_items) {
   if (num_items == nullptr)
     return E_POINTER;
   *num_items = IsOpen() ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT SingleItemHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) {
+  if (value == nullptr)
+    return E_POINTER;
+  SetPropEmpty(value);
+  if (!IsOpen() || index != 0)
+    return E_INVALIDARG;
+  switch (prop_id) {
+    case kpidIsDir:
+      SetPropBool(value, false);
+      break;
+    case kpidSize:
+      if (item_.size)
+        SetPropUi8(value, *item_.size);
+      break;
+    case kpidPackSize:
+      SetPropUi8(value, packed_size_);
+      break;
+    case kpidMTime:
+      if (item_.modified)
+        SetPropFileTime(value, *item_.modified);
+      break;
+    default:
+      // No path, attributes or other times.
+      break;
+  }
   return S_OK;
 }
 
@@ -23,14 +60,11 @@ HRESULT SingleItemHandler::Extract(const UInt32* indices, UInt32 num_items, Int3
                        });
 }
 
-void SingleItemHandler::SetOpened(IInStream* stream, UInt64 packed_size) {
+void SingleItemHandler::SetOpened(IInStream* stream, UInt64 packed_size,
+                                  const SingleItemProperties& item) {
   stream_ = ComPtr<IInStream>(stream);
   packed_size_ = packed_size;
-}
-
-void SingleItemHandler::ResetOpened() {
-  stream_.Reset();
-  packed_size_ = 0;
+  item_ = item;
 }
 
 }  // namespace orvmodule

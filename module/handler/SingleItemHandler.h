@@ -2,6 +2,8 @@
 #ifndef MODULE_HANDLER_SINGLEITEMHANDLER_H_
 #define MODULE_HANDLER_SINGLEITEMHANDLER_H_
 
+#include <optional>
+
 #include "common/ComPtr.h"
 #include "handler/ExtractDriver.h"
 #include "handler/HandlerBase.h"
@@ -9,15 +11,26 @@
 
 namespace orvmodule {
 
-// Holds the opened stream and its size, answers the item count, and extracts the one item by
-// decoding the stream from its start with DecodeFile. A format implements Open (calling
-// SetOpened), Close (calling ResetOpened), GetProperty and DecodeFile.
+// What a single-item file tells of its item when it is opened; each is absent when the file does
+// not record it. The item never has a path (the name a file may store is its own, not a path to
+// extract to) and is never a folder.
+struct SingleItemProperties {
+  std::optional<UInt64> size;        // the decoded size in bytes
+  std::optional<FILETIME> modified;  // the modification time, UTC
+};
+
+// Holds the opened stream, its size and the item's properties; answers Close, the item count and
+// every item property; and extracts the one item by decoding the stream from its start with
+// DecodeFile. A format implements Open (calling SetOpened once the file is accepted, after
+// Close) and DecodeFile.
 //
 // Thread safety: none (one caller at a time). Holds a reference to the opened stream until
 // Close or destruction.
 class SingleItemHandler : public HandlerBase {
  public:
+  HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE GetNumberOfItems(UInt32* num_items) override;
+  HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override;
   HRESULT STDMETHODCALLTYPE Extract(const UInt32* indices, UInt32 num_items, Int32 test_mode,
                                     IArchiveExtractCallback* callback) override;
 
@@ -25,14 +38,14 @@ class SingleItemHandler : public HandlerBase {
   // Decodes the whole file from `reader`, positioned at its start, into `writer`.
   virtual HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) = 0;
 
-  void SetOpened(IInStream* stream, UInt64 packed_size);
-  void ResetOpened();
+  // The file `stream` of `packed_size` bytes is open, with `item` known of its one item.
+  void SetOpened(IInStream* stream, UInt64 packed_size, const SingleItemProperties& item);
   bool IsOpen() const { return static_cast<bool>(stream_); }
-  UInt64 PackedSize() const { return packed_size_; }
 
  private:
   ComPtr<IInStream> stream_;
   UInt64 packed_size_ = 0;
+  SingleItemProperties item_;
 };
 
 }  // namespace orvmodule

@@ -4,7 +4,6 @@
 #include "common/ScanLimit.h"
 #include "handler/ExtractDriver.h"
 #include "handler/InStreamReader.h"
-#include "handler/PropVariant.h"
 #include "handler/SingleItemHandler.h"
 #include "xz/XzFileDecoder.h"
 #include "xz/XzFormat.h"
@@ -13,25 +12,20 @@ namespace orvmodule::xz {
 
 namespace {
 
-// The index walk's read budget when the host gives no scan limit.
-
+// The item's size is the total that the streams' indexes record, when the walk finds them all
+// within the scan limit.
+//
 // Thread safety: none (one caller at a time). Holds a reference to the opened stream until
 // Close or destruction.
 class XzHandler : public SingleItemHandler {
  public:
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
-  HRESULT STDMETHODCALLTYPE Close() override;
-  HRESULT STDMETHODCALLTYPE GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) override;
 
  protected:
   HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
     return DecodeXzFile(reader, writer, op_result);
   }
-
- private:
-  bool size_known_ = false;
-  UInt64 size_ = 0;
 };
 
 HRESULT XzHandler::Open(IInStream* stream, const UInt64* max_check_start_position,
@@ -63,40 +57,10 @@ HRESULT XzHandler::Open(IInStream* stream, const UInt64* max_check_start_positio
   HRESULT hr = ReadXzUncompressedSize(stream, budget, &known, &size);
   if (FAILED(hr))
     return hr;
-  SetOpened(stream, packed_size);
-  size_known_ = known;
-  size_ = size;
-  return S_OK;
-}
-
-HRESULT XzHandler::Close() {
-  ResetOpened();
-  size_known_ = false;
-  size_ = 0;
-  return S_OK;
-}
-
-HRESULT XzHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value) {
-  if (value == nullptr)
-    return E_POINTER;
-  SetPropEmpty(value);
-  if (!IsOpen() || index != 0)
-    return E_INVALIDARG;
-  switch (prop_id) {
-    case kpidIsDir:
-      SetPropBool(value, false);
-      break;
-    case kpidSize:
-      if (size_known_)
-        SetPropUi8(value, size_);
-      break;
-    case kpidPackSize:
-      SetPropUi8(value, PackedSize());
-      break;
-    default:
-      // No path, attributes or times: an xz file stores none.
-      break;
-  }
+  SingleItemProperties item;
+  if (known)
+    item.size = size;
+  SetOpened(stream, packed_size, item);
   return S_OK;
 }
 

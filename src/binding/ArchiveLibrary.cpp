@@ -23,16 +23,3 @@ CreateObjectFunc ArchiveLibrary::GetCreateObject() const {
   FARPROC entry = GetProcAddress(module_.Get(), "CreateObject");
   return reinterpret_cast<CreateObjectFunc>(reinterpret_cast<void (*)()>(entry));
 }
-
-const GUID* HandlerClassIdFor(int compression_type) {
-  switch (compression_type) {
-    case 1:
-      return &kClsidXzHandler;
-    case 2:
-      return &kClsidZipHandler;
-    case 3:
-      return &kClsidGzipHandler;
-    default:
-      return nullptr;
-  }
-}

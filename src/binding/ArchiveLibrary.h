@@ -39,7 +39,4 @@ class ArchiveLibrary {
   ModuleHandle module_;
 };
 
-// The handler class id for a format value (1 xz, 2 zip, 3 gzip), or null for any other value.
-const GUID* HandlerClassIdFor(int compression_type);
-
 #endif  // SRC_BINDING_ARCHIVELIBRARY_H_

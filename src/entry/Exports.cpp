@@ -1,16 +1,18 @@
 // The exported in-memory entry point and the library's marker.
 #include "Orv7ZipIntf.h"
 
-#include "binding/ArchiveLibrary.h"
 #include "entry/MemoryRun.h"
+#include "interfaces/ArchiveFormats.h"
 
 namespace Orv7ZiplibIntf {
 
 int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type, void*& out,
                               unsigned int& outSize) {
-  if (type != CompressionTypeXz && type != CompressionTypeGzip)
+  // The run's output is one block: only a format of one item has one.
+  const ArchiveFormat* format = FormatOfValue(type);
+  if (format == nullptr || !format->single_item)
     return 0;
-  return RunInMemory(in, inSize, *HandlerClassIdFor(type), out, outSize);
+  return RunInMemory(in, inSize, format->class_id, out, outSize);
 }
 
 }  // namespace Orv7ZiplibIntf

@@ -1,18 +1,18 @@
 // The exported file and folder entry points.
 #include "Orv7ZipIntf.h"
-#include "binding/ArchiveLibrary.h"
 #include "entry/FileRun.h"
 #include "entry/FileRunLock.h"
 #include "fs/DirectoryChain.h"
+#include "interfaces/ArchiveFormats.h"
 
 namespace Orv7ZiplibIntf {
 
 int UncompressUsing7ZToFile(const WCHAR* archivePath, CompressionType type, WCHAR* outputFilePath) {
-  const GUID* class_id = HandlerClassIdFor(type);
-  if (class_id == nullptr)
+  const ArchiveFormat* format = FormatOfValue(type);
+  if (format == nullptr)
     return 0;
   const FileRunLock lock;
-  return RunToFiles(lock, archivePath, *class_id, outputFilePath, /*folder_path=*/nullptr);
+  return RunToFiles(lock, archivePath, format->class_id, outputFilePath, /*folder_path=*/nullptr);
 }
 
 int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type, WCHAR* folderPath) {
@@ -24,9 +24,11 @@ int UncompressUsing7ZToFolder(const WCHAR* archivePath, CompressionType type, WC
   // Nothing can be extracted into a folder that is not there and cannot be made.
   if (_waccess(folderPath, 0) != 0 && !CreateDirectoryChain(folderPath))
     return 1;
-  if (type != CompressionTypeZip)
+  // A folder takes the items of a format with paths; one without a path has no place in it.
+  const ArchiveFormat* format = FormatOfValue(type);
+  if (format == nullptr || format->single_item)
     return 0;
-  return RunToFiles(lock, archivePath, kClsidZipHandler, /*output_file_path=*/nullptr, folderPath);
+  return RunToFiles(lock, archivePath, format->class_id, /*output_file_path=*/nullptr, folderPath);
 }
 
 }  // namespace Orv7ZiplibIntf

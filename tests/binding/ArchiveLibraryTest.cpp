@@ -7,6 +7,7 @@
 
 #include "LoadedModules.h"
 #include "common/ComPtr.h"
+#include "interfaces/ArchiveFormats.h"
 
 namespace {
 
@@ -53,29 +54,17 @@ TEST(ArchiveLibraryTest, LoadsTheModuleAndUnloadsIt) {
   EXPECT_FALSE(IsLoaded(path));
 }
 
-TEST(ArchiveLibraryTest, CreatesHandlersOfTheMemoryFormats) {
+TEST(ArchiveLibraryTest, CreatesTheHandlerOfEveryFormat) {
   ArchiveLibrary library;
   ASSERT_TRUE(library.Load(kArchiveLibraryName));
   CreateObjectFunc create_object = library.GetCreateObject();
   ASSERT_NE(create_object, nullptr);
-  for (int type : {1, 3}) {
-    const GUID* class_id = HandlerClassIdFor(type);
-    ASSERT_NE(class_id, nullptr) << type;
+  for (const ArchiveFormat& format : kArchiveFormats) {
     ComPtr<IInArchive> handler;
-    EXPECT_EQ(create_object(class_id, &kIidInArchive, handler.PutVoid()), S_OK) << type;
-    EXPECT_TRUE(handler) << type;
+    EXPECT_EQ(create_object(&format.class_id, &kIidInArchive, handler.PutVoid()), S_OK)
+        << format.name;
+    EXPECT_TRUE(handler) << format.name;
   }
-}
-
-TEST(ArchiveLibraryTest, ClassIdsOfTheFormats) {
-  EXPECT_TRUE(*HandlerClassIdFor(1) == kClsidXzHandler);
-  EXPECT_TRUE(*HandlerClassIdFor(2) == kClsidZipHandler);
-  EXPECT_TRUE(*HandlerClassIdFor(3) == kClsidGzipHandler);
-  // {23170F69-40C1-278A-1000-000110EF0000}: the bytes of the gzip handler's id.
-  const GUID gzip = {0x23170F69, 0x40C1, 0x278A, {0x10, 0x00, 0x00, 0x01, 0x10, 0xEF, 0x00, 0x00}};
-  EXPECT_TRUE(*HandlerClassIdFor(3) == gzip);
-  for (int type : {0, 4, -1, 100})
-    EXPECT_EQ(HandlerClassIdFor(type), nullptr) << type;
 }
 
 }  // namespace

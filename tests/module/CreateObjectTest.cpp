@@ -1,11 +1,17 @@
-// Tests of 7z.dll as a host sees it: loaded by name, CreateObject, and its export list.
+// Tests of 7z.dll as a host sees it: loaded by name, CreateObject for every format of the format
+// table, and its export list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "interfaces/ArchiveFormats.h"
+#include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
+#include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -33,27 +39,62 @@ TEST(CreateObjectTest, UnknownClassAndInterfaceAreRefused) {
 TEST(CreateObjectTest, TheHandlersOfEveryFormatAreCreated) {
   LoadedModule module;
   ASSERT_TRUE(module.Loaded());
-  struct Case {
-    const GUID* class_id;
-    const GUID* interface_id;
-  };
-  const Case cases[] = {{&kClsidXzHandler, &kIidInArchive},
-                        {&kClsidGzipHandler, &kIidInArchive},
-                        {&kClsidXzHandler, &kIidUnknown},
-                        {&kClsidZipHandler, &kIidInArchive}};
-  for (const Case& c : cases) {
-    void* object = nullptr;
-    ASSERT_EQ(module.CreateObjectEntry()(c.class_id, c.interface_id, &object), S_OK);
-    ASSERT_NE(object, nullptr);
-    auto* handler = static_cast<IInArchive*>(object);
-    // The caller holds the only reference.
-    EXPECT_EQ(handler->AddRef(), 2u);
-    EXPECT_EQ(handler->Release(), 1u);
-    UInt32 items = 7;
-    EXPECT_EQ(handler->GetNumberOfItems(&items), S_OK);
-    EXPECT_EQ(items, 0u);
-    EXPECT_EQ(handler->Release(), 0u);
+  for (const ArchiveFormat& format : kArchiveFormats) {
+    for (const GUID* interface_id : {&kIidInArchive, &kIidUnknown}) {
+      void* object = nullptr;
+      ASSERT_EQ(module.CreateObjectEntry()(&format.class_id, interface_id, &object), S_OK)
+          << format.name;
+      ASSERT_NE(object, nullptr);
+      auto* handler = static_cast<IInArchive*>(object);
+      // The caller holds the only reference.
+      EXPECT_EQ(handler->AddRef(), 2u);
+      EXPECT_EQ(handler->Release(), 1u);
+      UInt32 items = 7;
+      EXPECT_EQ(handler->GetNumberOfItems(&items), S_OK);
+      EXPECT_EQ(items, 0u);
+      EXPECT_EQ(handler->Release(), 0u);
+    }
   }
+}
+
+// Each sample archive of the repository (samples/, made by xz, gzip and zip) is detected by its
+// first bytes, opens with its format's handler and decodes; a single-item format gives one item
+// without a path, the others items with paths. Every format of the table has a sample.
+TEST(CreateObjectTest, EachFormatsSampleOpensWithItsHandlerAsTheTableSays) {
+  LoadedModule module;
+  ASSERT_TRUE(module.Loaded());
+  const std::filesystem::path samples = testsupport::FixturesDir() / ".." / ".." / "samples";
+  std::set<std::string_view> seen;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(samples)) {
+    const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(entry.path());
+    const ArchiveFormat* format = DetectFormat(bytes);
+    if (format == nullptr)
+      continue;  // the samples' plain text
+    seen.insert(format->name);
+    moduletest::RunOptions options;
+    std::vector<VARTYPE> path_types;
+    options.after_open = [&path_types](IInArchive* handler) {
+      UInt32 items = 0;
+      ASSERT_EQ(handler->GetNumberOfItems(&items), S_OK);
+      for (UInt32 i = 0; i < items; ++i)
+        path_types.push_back(testsupport::ReadProperty(handler, i, kpidPath).vt);
+    };
+    const moduletest::RunResult run =
+        moduletest::OpenAndExtract(module, format->class_id, bytes, options);
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(run.open, S_OK) << name;
+    EXPECT_EQ(run.extract, S_OK) << name;
+    EXPECT_EQ(run.results, std::vector<int32_t>(run.items, kOpResultOk)) << name;
+    const std::vector<VARTYPE> expected(run.items, format->single_item ? VT_EMPTY : VT_BSTR);
+    EXPECT_EQ(path_types, expected) << name;
+    if (format->single_item)
+      EXPECT_EQ(run.items, 1u) << name;
+    else
+      EXPECT_GE(run.items, 1u) << name;
+  }
+  for (const ArchiveFormat& format : kArchiveFormats)
+    EXPECT_TRUE(seen.count(format.name) == 1) << "no sample of " << format.name;
 }
 
 // The export table lists CreateObject and nothing else (the decoders and the C++ runtime that

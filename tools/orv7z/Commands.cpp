@@ -99,14 +99,4 @@ std::string DisplayName(const std::string& path, bool output) {
   return path;
 }
 
-int FormatValue(const std::string& name) {
-  if (name == "xz")
-    return 1;
-  if (name == "zip")
-    return 2;
-  if (name == "gzip")
-    return 3;
-  return 0;
-}
-
 }  // namespace orv7z

@@ -55,9 +55,6 @@ int RunFailed(const std::string& name, const std::string& reason);
 // How a file argument is named in messages: "-" is standard input or output.
 std::string DisplayName(const std::string& path, bool output);
 
-// The format value of the library for a format name ("xz" 1, "zip" 2, "gzip" 3), or 0.
-int FormatValue(const std::string& name);
-
 // The memory mode (MemoryCommand.cpp).
 int RunMemoryCommand(const Options& options, std::span<const std::string> arguments);
 

@@ -22,16 +22,16 @@ std::string Utf8(const std::filesystem::path& path) {
 // The output file of a single-item archive: standard output for standard input, else the name
 // that unxz and gunzip give, beside the archive or in `dest` when given. Empty (with the message
 // printed and `*status` set) when there is none.
-std::string SingleItemOutput(const std::string& archive, const std::string* dest, Format format,
-                             int* status) {
+std::string SingleItemOutput(const std::string& archive, const std::string* dest,
+                             const ArchiveFormat& format, int* status) {
   if (archive == "-")
     return "-";
   const std::filesystem::path archive_path = std::filesystem::u8path(archive);
   const std::optional<std::string> name = OutputName(format, Utf8(archive_path.filename()));
   if (!name) {
-    *status = UsageError(archive + ": the name has no ." + (format == Format::kXz ? "xz" : "gz") +
-                         " suffix to take the output's name from; use 'orv7z " +
-                         (format == Format::kXz ? "xz" : "file gzip") + " ARCHIVE OUTFILE'");
+    *status = UsageError(archive + ": the name has no " + std::string(format.suffixes[0].from) +
+                         " suffix to take the output's name from; use 'orv7z file " +
+                         std::string(format.name) + " ARCHIVE OUTFILE'");
     return {};
   }
   const std::filesystem::path folder =
@@ -55,25 +55,23 @@ int RunExtractCommand(const Options& options, std::span<const std::string> argum
   ArchiveInput input;
   if (const int status = input.Open(archive); status != 0)
     return status;
-  const std::optional<Format> format = DetectFormatOfFile(input.File());
-  if (!format)
-    return RunFailed(input.Name(), "not an xz, gzip or zip archive");
-  if (*format == Format::kZip) {
+  const ArchiveFormat* format = DetectFormatOfFile(input.File());
+  if (format == nullptr)
+    return RunFailed(input.Name(), "not an " + FormatNames() + " archive");
+  const auto type = static_cast<Orv7ZiplibIntf::CompressionType>(format->value);
+  if (!format->single_item) {
     return RunToFolder(options, input, dest != nullptr ? *dest : std::string("."),
-                       [](const WCHAR* archive_path, WCHAR* folder) {
-                         return Orv7ZiplibIntf::UncompressUsing7ZToFolder(
-                             archive_path, Orv7ZiplibIntf::CompressionTypeZip, folder);
+                       [type](const WCHAR* archive_path, WCHAR* folder) {
+                         return Orv7ZiplibIntf::UncompressUsing7ZToFolder(archive_path, type,
+                                                                          folder);
                        });
   }
   int status = 0;
   const std::string output = SingleItemOutput(archive, dest, *format, &status);
   if (output.empty())
     return status;
-  if (*format == Format::kXz)
-    return RunToFile(options, input, *format, output, UncompressXZ);
-  return RunToFile(options, input, *format, output, [](const WCHAR* archive_path, WCHAR* out) {
-    return Orv7ZiplibIntf::UncompressUsing7ZToFile(archive_path,
-                                                   Orv7ZiplibIntf::CompressionTypeGzip, out);
+  return RunToFile(options, input, *format, output, [type](const WCHAR* archive_path, WCHAR* out) {
+    return Orv7ZiplibIntf::UncompressUsing7ZToFile(archive_path, type, out);
   });
 }
 

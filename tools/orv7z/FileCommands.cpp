@@ -5,27 +5,26 @@
 #include "Orv7ZipIntf.h"
 #include "orv7z/ArchiveInput.h"
 #include "orv7z/Commands.h"
+#include "orv7z/Formats.h"
 #include "orv7z/LibraryOutput.h"
 
 namespace orv7z {
 
 int RunFileCommand(const Options& options, std::span<const std::string> arguments) {
-  const int format = FormatValue(arguments[0]);
-  if (format == 0) {
-    return UsageError("file mode decompresses xz, zip or gzip, not '" + arguments[0] + "'");
+  const ArchiveFormat* format = FormatNamed(arguments[0]);
+  if (format == nullptr)
+    return UsageError("file mode decompresses " + FormatNames() + ", not '" + arguments[0] + "'");
+  if (!format->single_item && arguments[2] == "-") {
+    return UsageError("the items of a " + std::string(format->name) +
+                      " file cannot go to standard output");
   }
-  if (format == Orv7ZiplibIntf::CompressionTypeZip && arguments[2] == "-")
-    return UsageError("the items of a zip file cannot go to standard output");
   ArchiveInput input;
   if (const int status = input.Open(arguments[1]); status != 0)
     return status;
-  const Format tool_format = format == Orv7ZiplibIntf::CompressionTypeXz     ? Format::kXz
-                             : format == Orv7ZiplibIntf::CompressionTypeGzip ? Format::kGzip
-                                                                             : Format::kZip;
-  return RunToFile(options, input, tool_format, arguments[2],
-                   [format](const WCHAR* archive, WCHAR* output) {
-                     return Orv7ZiplibIntf::UncompressUsing7ZToFile(
-                         archive, static_cast<Orv7ZiplibIntf::CompressionType>(format), output);
+  const auto type = static_cast<Orv7ZiplibIntf::CompressionType>(format->value);
+  return RunToFile(options, input, *format, arguments[2],
+                   [type](const WCHAR* archive, WCHAR* output) {
+                     return Orv7ZiplibIntf::UncompressUsing7ZToFile(archive, type, output);
                    });
 }
 
@@ -33,7 +32,7 @@ int RunXzCommand(const Options& options, std::span<const std::string> arguments)
   ArchiveInput input;
   if (const int status = input.Open(arguments[0]); status != 0)
     return status;
-  return RunToFile(options, input, Format::kXz, arguments[1], UncompressXZ);
+  return RunToFile(options, input, *FormatNamed("xz"), arguments[1], UncompressXZ);
 }
 
 int RunFolderCommand(const Options& options, std::span<const std::string> arguments) {

@@ -1,40 +1,29 @@
-// The archive formats that orv7z knows: how each is recognised by its first bytes, its handler's
-// class, and how a single-item format names its output (as unxz and gunzip do).
+// The archive formats as orv7z uses them: found from a file's first bytes, listed in messages,
+// and a single-item archive's output named from its own name, as unxz and gunzip do. The formats
+// themselves are the one table of interfaces/ArchiveFormats.h.
 #ifndef TOOLS_ORV7Z_FORMATS_H_
 #define TOOLS_ORV7Z_FORMATS_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "interfaces/ArchiveInterfaces.h"
+#include "interfaces/ArchiveFormats.h"
 
 namespace orv7z {
 
-enum class Format { kXz, kGzip, kZip };
+// Reads the first bytes of `file` and detects its format (null: none); leaves the file at its
+// start.
+const ArchiveFormat* DetectFormatOfFile(std::FILE* file);
 
-// The format whose signature starts `head` (the file's first bytes; at least 6 for xz), or none.
-std::optional<Format> DetectFormat(std::span<const uint8_t> head);
-
-// Reads the first bytes of `file` and detects its format; leaves the file at its start.
-std::optional<Format> DetectFormatOfFile(std::FILE* file);
-
-// "xz", "gzip", "zip".
-const char* FormatName(Format format);
-
-// The class identifier of the format's handler in 7z.dll.
-GUID HandlerClassId(Format format);
-
-// Whether the format holds one item without a path of its own (xz, gzip).
-bool IsSingleItem(Format format);
+// The names of the formats, "xz, gzip or zip"; only those of one item when `single_item_only`.
+std::string FormatNames(bool single_item_only = false);
 
 // The output name of a single-item archive named `archive_name` (a file name, without folder):
-// the name less ".xz" or ".gz" (".txz" and ".tgz" become ".tar"), matched regardless of case as
-// unxz and gunzip do; none when the name has no such suffix or nothing before it.
-std::optional<std::string> OutputName(Format format, const std::string& archive_name);
+// the name with the first of the format's suffixes that it ends in (regardless of case) replaced
+// (".txz" and ".tgz" become ".tar", ".xz" and ".gz" go); none when the name has no such suffix or
+// nothing before it.
+std::optional<std::string> OutputName(const ArchiveFormat& format, const std::string& archive_name);
 
 }  // namespace orv7z
 

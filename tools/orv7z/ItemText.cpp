@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "orv7z/Formats.h"
+
 namespace orv7z {
 namespace {
 
@@ -13,7 +15,8 @@ constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ull;
 
 }  // namespace
 
-std::string ItemName(const ArchiveItem& item, const ArchiveInput& input, Format format) {
+std::string ItemName(const ArchiveItem& item, const ArchiveInput& input,
+                     const ArchiveFormat& format) {
   if (item.path) {
     // A folder ends in "/", as unzip and bsdtar show it.
     if (item.folder && (item.path->empty() || item.path->back() != '/'))

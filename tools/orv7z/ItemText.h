@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "interfaces/ArchiveFormats.h"
 #include "orv7z/ArchiveInput.h"
-#include "orv7z/Formats.h"
 #include "orv7z/OpenedArchive.h"
 
 namespace orv7z {
 
 // The item's name: its path (a folder's with a final "/"), or for an item without one (xz, gzip)
 // the name that unxz and gunzip would give it, else the archive's own file name.
-std::string ItemName(const ArchiveItem& item, const ArchiveInput& input, Format format);
+std::string ItemName(const ArchiveItem& item, const ArchiveInput& input,
+                     const ArchiveFormat& format);
 
 // "YYYY-MM-DD HH:MM:SS" in UTC, or "-" when the time is unknown or out of range.
 std::string TimeText(const ArchiveItem& item);

@@ -35,19 +35,19 @@ int CopyToStandardOutput(const std::string& path) {
 
 }  // namespace
 
-uint64_t ExpectedSize(const ArchiveInput& input, Format format) {
+uint64_t ExpectedSize(const ArchiveInput& input, const ArchiveFormat& format) {
   uint64_t total = 0;
   {
     OpenedArchive archive;
     std::string reason;
-    if (archive.Open(input.File(), format, &reason)) {
+    if (archive.Open(input, format, &reason)) {
       for (UInt32 i = 0, count = archive.ItemCount(); i < count; ++i)
         total += archive.Item(i).size.value_or(0);
     }
   }
   // A gzip member ends with its data's size modulo 2^32 (ISIZE), where the handler reports none;
   // for several members or a larger item it falls short, and the meter shows a spinner then.
-  if (total == 0 && format == Format::kGzip && input.Size() >= 18 &&
+  if (total == 0 && SameClassId(format.class_id, kClsidGzipHandler) && input.Size() >= 18 &&
       SeekFile(input.File(), -4, SEEK_END) >= 0) {
     uint8_t isize[4] = {};
     if (std::fread(isize, 1, sizeof isize, input.File()) == sizeof isize) {
@@ -59,7 +59,7 @@ uint64_t ExpectedSize(const ArchiveInput& input, Format format) {
   return total;
 }
 
-int RunToFile(const Options& options, ArchiveInput& input, Format format,
+int RunToFile(const Options& options, ArchiveInput& input, const ArchiveFormat& format,
               const std::string& output_argument, const LibraryCall& call) {
   const bool to_standard_output = output_argument == "-";
   TempFolder staging;

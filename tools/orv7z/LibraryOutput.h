@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Orv7ZipIntf.h"
+#include "interfaces/ArchiveFormats.h"
 #include "orv7z/ArchiveInput.h"
 #include "orv7z/Commands.h"
-#include "orv7z/Formats.h"
 
 namespace orv7z {
 
@@ -19,7 +19,7 @@ using LibraryCall = std::function<int(const WCHAR* archive, WCHAR* output)>;
 // Runs `call` on the open `input` of format `format` with the output file `output_argument`
 // ("-": standard output, through a temporary file). Returns the exit status, having printed the
 // tool's message on failure.
-int RunToFile(const Options& options, ArchiveInput& input, Format format,
+int RunToFile(const Options& options, ArchiveInput& input, const ArchiveFormat& format,
               const std::string& output_argument, const LibraryCall& call);
 
 // Runs `call` on the open `input` with the output folder `folder`. Returns the exit status.
@@ -28,7 +28,7 @@ int RunToFolder(const Options& options, ArchiveInput& input, const std::string& 
 
 // The total of the item sizes that 7z.dll reports for the archive in `input` (0 when it reports
 // none); leaves the input at its start.
-uint64_t ExpectedSize(const ArchiveInput& input, Format format);
+uint64_t ExpectedSize(const ArchiveInput& input, const ArchiveFormat& format);
 
 }  // namespace orv7z
 

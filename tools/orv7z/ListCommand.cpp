@@ -25,12 +25,12 @@ int RunListCommand(const Options&, std::span<const std::string> arguments) {
   ArchiveInput input;
   if (const int status = input.Open(arguments[0]); status != 0)
     return status;
-  const std::optional<Format> format = DetectFormatOfFile(input.File());
-  if (!format)
-    return RunFailed(input.Name(), "not an xz, gzip or zip archive");
+  const ArchiveFormat* format = DetectFormatOfFile(input.File());
+  if (format == nullptr)
+    return RunFailed(input.Name(), "not an " + FormatNames() + " archive");
   OpenedArchive archive;
   std::string reason;
-  if (!archive.Open(input.File(), *format, &reason))
+  if (!archive.Open(input, *format, &reason))
     return RunFailed(input.Name(), reason);
 
   PrintRow("Size", "Modified (UTC)", "Attributes", "Name");

@@ -10,6 +10,7 @@
 #include "orv7z/ArchiveInput.h"
 #include "orv7z/Commands.h"
 #include "orv7z/FileBytes.h"
+#include "orv7z/Formats.h"
 #include "orv7z/LibraryRun.h"
 #include "orv7z/Progress.h"
 #include "streams/BlockHeap.h"
@@ -28,10 +29,10 @@ struct FreeBlock {
 
 int RunMemoryCommand(const Options& options, std::span<const std::string> arguments) {
   const std::string& format_name = arguments[0];
-  const int format = FormatValue(format_name);
-  if (format != Orv7ZiplibIntf::CompressionTypeXz &&
-      format != Orv7ZiplibIntf::CompressionTypeGzip) {
-    return UsageError("memory mode decompresses xz or gzip, not '" + format_name + "'");
+  const ArchiveFormat* format = FormatNamed(format_name);
+  if (format == nullptr || !format->single_item) {
+    return UsageError("memory mode decompresses " + FormatNames(/*single_item_only=*/true) +
+                      ", not '" + format_name + "'");
   }
   const std::string output_path = arguments.size() > 2 ? arguments[2] : "-";
 
@@ -57,7 +58,7 @@ int RunMemoryCommand(const Options& options, std::span<const std::string> argume
     LibraryRun run(output_path == "-");
     result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
         archive.data(), static_cast<unsigned int>(archive.size()),
-        static_cast<Orv7ZiplibIntf::CompressionType>(format), out, out_size);
+        static_cast<Orv7ZiplibIntf::CompressionType>(format->value), out, out_size);
     run.EndMessages(result);
   }
   const std::unique_ptr<void, FreeBlock> block(out);

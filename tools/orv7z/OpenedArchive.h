@@ -1,18 +1,16 @@
-// An archive opened through 7z.dll's own interfaces, as any host of the archive library opens
-// one: the module loaded by its name, a handler of the format's class made by CreateObject, and
-// IInArchive::Open on the tool's own stream. The tool links none of the library's internals for
-// this: only the published interfaces and, on Linux, the platform layer that stands for Win32.
+// An archive opened with one of 7z.dll's handlers the one way the library opens one: its binding
+// (ArchiveSession) loads the module and creates the handler of the format's class, and the
+// handler opens the library's own file stream with the library's open callback.
 #ifndef TOOLS_ORV7Z_OPENEDARCHIVE_H_
 #define TOOLS_ORV7Z_OPENEDARCHIVE_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
-#include "common/ComPtr.h"
-#include "interfaces/ArchiveInterfaces.h"
-#include "orv7z/Formats.h"
+#include "binding/ArchiveSession.h"
+#include "interfaces/ArchiveFormats.h"
+#include "orv7z/ArchiveInput.h"
 
 namespace orv7z {
 
@@ -25,8 +23,8 @@ struct ArchiveItem {
   std::optional<uint32_t> attributes;
 };
 
-// Thread safety: none; one command uses it on one thread. The handler is released before the
-// module is unloaded.
+// Thread safety: none; one command uses it on one thread. The handler is closed and released
+// before the module is unloaded (ArchiveSession's order).
 class OpenedArchive {
  public:
   OpenedArchive() = default;
@@ -34,17 +32,19 @@ class OpenedArchive {
   OpenedArchive(const OpenedArchive&) = delete;
   OpenedArchive& operator=(const OpenedArchive&) = delete;
 
-  // Loads 7z.dll, makes the handler of `format` and opens `file` (at its start) with it. On
-  // failure returns false with `reason` saying which step failed.
-  bool Open(std::FILE* file, Format format, std::string* reason);
+  // Loads 7z.dll, makes the handler of `format` and opens the archive file of `input` with it.
+  // On failure returns false with `reason` saying which step failed.
+  // REQUIRES: called once.
+  bool Open(const ArchiveInput& input, const ArchiveFormat& format, std::string* reason);
 
-  IInArchive* Handler() const { return handler_.Get(); }
+  // The handler, once opened.
+  IInArchive* Handler() const { return session_.Handler(); }
   UInt32 ItemCount() const;
   ArchiveItem Item(UInt32 index) const;
 
  private:
-  HMODULE module_ = nullptr;
-  ComPtr<IInArchive> handler_;
+  ArchiveSession session_;
+  bool opened_ = false;
 };
 
 }  // namespace orv7z

@@ -72,12 +72,12 @@ int RunTestCommand(const Options& options, std::span<const std::string> argument
   ArchiveInput input;
   if (const int status = input.Open(arguments[0], &meter); status != 0)
     return status;
-  const std::optional<Format> format = DetectFormatOfFile(input.File());
-  if (!format)
-    return RunFailed(input.Name(), "not an xz, gzip or zip archive");
+  const ArchiveFormat* format = DetectFormatOfFile(input.File());
+  if (format == nullptr)
+    return RunFailed(input.Name(), "not an " + FormatNames() + " archive");
   OpenedArchive archive;
   std::string reason;
-  if (!archive.Open(input.File(), *format, &reason))
+  if (!archive.Open(input, *format, &reason))
     return RunFailed(input.Name(), reason);
 
   ComPtr<TestCallback> callback(new TestCallback(&meter));
