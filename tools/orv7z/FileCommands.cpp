@@ -22,7 +22,7 @@ int RunFileCommand(const Options& options, std::span<const std::string> argument
   const Format tool_format = format == Orv7ZiplibIntf::CompressionTypeXz     ? Format::kXz
                              : format == Orv7ZiplibIntf::CompressionTypeGzip ? Format::kGzip
                                                                              : Format::kZip;
-  return RunToFile(options, input, tool_format, arguments[2],
+  return RunToFile(options, input, tool_format, arguments[2], arguments[2],
                    [format](const WCHAR* archive, WCHAR* output) {
                      return Orv7ZiplibIntf::UncompressUsing7ZToFile(
                          archive, static_cast<Orv7ZiplibIntf::CompressionType>(format), output);
@@ -33,7 +33,7 @@ int RunXzCommand(const Options& options, std::span<const std::string> arguments)
   ArchiveInput input;
   if (const int status = input.Open(arguments[0]); status != 0)
     return status;
-  return RunToFile(options, input, Format::kXz, arguments[1], UncompressXZ);
+  return RunToFile(options, input, Format::kXz, arguments[1], arguments[1], UncompressXZ);
 }
 
 int RunFolderCommand(const Options& options, std::span<const std::string> arguments) {
