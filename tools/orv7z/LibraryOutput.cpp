@@ -40,6 +40,8 @@ class ScratchOutput {
     return 0;
   }
   const std::string& Path() const { return path_; }
+  // Removes a temporary folder's file. Returns 0 or the error number of what stayed.
+  int Remove() { return folder_.Remove(); }
 
  private:
   AnonymousFile anonymous_;
@@ -142,7 +144,11 @@ int RunToFile(const Options& options, ArchiveInput& input, Format format, const 
   if (to_standard_output) {
     if (const int status = CopyToStandardOutput(path); status != 0)
       return status;
+    if (const int error = scratch.Remove(); error != 0)
+      return FileError(path, error);
   }
+  if (const int error = input.RemoveSpool(); error != 0)
+    return FileError(input.Path(), error);
   if (result == 0)
     return kExitSuccess;
   if (FailedOnOutput(messages, FolderOf(path), format != Format::kZip))
@@ -166,6 +172,8 @@ int RunToFolder(const Options& options, ArchiveInput& input, const std::string& 
       return status;
     messages = run.Messages();
   }
+  if (const int error = input.RemoveSpool(); error != 0)
+    return FileError(input.Path(), error);
   if (result == 0)
     return kExitSuccess;
   if (items != nullptr) {
