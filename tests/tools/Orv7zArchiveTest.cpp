@@ -182,7 +182,7 @@ TEST(Orv7zTest, HelpShowsAnExamplePerModeAndDoubleDashEndsTheOptions) {
     EXPECT_NE(help.out.find(std::string("Example: orv7z ") + mode + " "), std::string::npos)
         << mode;
   }
-  EXPECT_NE(help.out.find("  --    ends the options"), std::string::npos);
+  EXPECT_NE(help.out.find("  --             ends the options"), std::string::npos);
 
   TempDir dir;
   const std::vector<uint8_t> data = MakeTestData(1000, 3);
