@@ -318,6 +318,9 @@ TEST(Orv7zSafetyTest, AStandardOutputThatCannotBeWrittenIsNoSuccess) {
 // Memory exhaustion (an address space limit on the child): a message and status 3, not an
 // abort. The archive is a sparse file that takes no disk, read whole by the memory run.
 TEST(Orv7zSafetyTest, MemoryExhaustionIsAMessageAndAStatus) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the limit allows";
+#endif
   TempDir dir;
   const fs::path archive = dir / "huge.gz";
   WriteFileBytes(archive, {0x1F, 0x8B, 8, 0});
