@@ -74,8 +74,9 @@ TEST_F(Orv7zFileModesTest, FailedRunsAndUsageErrors) {
   run = Tool({"folder", In("missing.zip"), In("o")});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "orv7z: " + In("missing.zip") + ": No such file or directory" + kErrorLineEnd);
+  // A folder where the output should go: an output that cannot be written.
   run = Tool({"xz", In("data.bin.xz"), temp_.path().string()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "Error: Can not delete output file" + temp_.path().string() + "\n");
   EXPECT_FALSE(fs::exists(temp_ / "never.bin"));
 

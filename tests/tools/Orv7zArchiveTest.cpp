@@ -2,6 +2,7 @@
 // 7z.dll's own interfaces (list, test) or the library (x).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,7 @@ TEST(Orv7zTest, HelpShowsAnExamplePerModeAndDoubleDashEndsTheOptions) {
     EXPECT_NE(help.out.find(std::string("Example: orv7z ") + mode + " "), std::string::npos)
         << mode;
   }
-  EXPECT_NE(help.out.find("  --    ends the options"), std::string::npos);
+  EXPECT_NE(help.out.find("  --             ends the options"), std::string::npos);
 
   TempDir dir;
   const std::vector<uint8_t> data = MakeTestData(1000, 3);
@@ -199,3 +200,63 @@ TEST(Orv7zTest, HelpShowsAnExamplePerModeAndDoubleDashEndsTheOptions) {
 }
 
 }  // namespace
+
+// x as gunzip users type it: several archives, -c to standard output, -k (the archive is kept
+// anyway), and a last operand that is DEST only when it cannot be an archive.
+TEST(Orv7zTest, XTakesSeveralArchivesAndGunzipsOptions) {
+  TempDir dir;
+  const std::vector<uint8_t> data = MakeTestData(30000, 31);
+  MakeSingleItemArchives(dir.path(), "a", data);
+  std::filesystem::copy_file(dir / "a.gz", dir / "b.gz");
+  std::filesystem::remove(dir / "a");
+  MakeZip(dir / "z.zip", "zipfile.ZipFile(path, 'w').writestr('inner.txt', b'inside')");
+  const std::string a = (dir / "a.gz").string();
+  const std::string b = (dir / "b.gz").string();
+  const std::string missing = (dir / "missing.gz").string();
+  const std::string zip = (dir / "z.zip").string();
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+    std::vector<std::string> made;  // files that the run makes in the folder
+    bool data_out;
+  } cases[] = {
+      {{"x", a, b}, 0, "", {"a", "b"}, false},
+      {{"x", a, missing}, 2, "orv7z: " + missing + ": No such file or directory\n", {"a"}, false},
+      {{"x", "-kc", a}, 0, "", {}, true},
+      {{"x", "--stdout", "--keep", a, b}, 0, "", {}, true},
+      {{"x", zip, (dir / "new").string()}, 0, "", {"new"}, false},
+      {{"x", "-c", zip},
+       2,
+       "orv7z: " + zip +
+           ": the items of a zip file cannot go to standard output\n"
+           "Try 'orv7z --help'.\n",
+       {},
+       false},
+      {{"memory", "-f", "gzip", a, "-"},
+       2,
+       "orv7z: -c, -f and -k are options of x\nTry 'orv7z --help'.\n",
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProgramRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    std::string expected_out;
+    if (c.data_out) {
+      for (const std::string& argument : c.arguments) {
+        if (argument.ends_with(".gz"))
+          expected_out += Text(data);  // one copy per archive
+      }
+    }
+    EXPECT_TRUE(run.out == expected_out) << run.out.size();
+    for (const std::string name : {"a", "b", "missing.gz", "new"}) {
+      const bool made = std::find(c.made.begin(), c.made.end(), name) != c.made.end();
+      EXPECT_EQ(std::filesystem::exists(dir / name), made) << name;
+      std::filesystem::remove_all(dir / name);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.gz"));
+  }
+}

@@ -33,7 +33,9 @@ TEST(Orv7zTest, HelpAndUsageErrors) {
   EXPECT_NE(help.out.find("Usage: orv7z"), std::string::npos);
   EXPECT_NE(help.out.find("orv7z memory xz|gzip ARCHIVE [OUTPUT|-]"), std::string::npos);
   EXPECT_NE(help.out.find("orv7z --version"), std::string::npos);
-  EXPECT_NE(help.out.find("Exit status: 0 success; 1"), std::string::npos);
+  EXPECT_NE(
+      help.out.find("Exit status, the same for the same failure in every command:\n  0  success"),
+      std::string::npos);
   EXPECT_EQ(help.err, "");
 
   // Standard output is binary on Windows too: the line ends are the same on every system.

@@ -31,6 +31,8 @@ class ArchiveInput {
   bool FromStandardInput() const { return from_standard_input_; }
   // The archive's size in bytes.
   uint64_t Size() const { return size_; }
+  // Removes the spooled copy, if any. Returns 0 or the error number of what stayed.
+  int RemoveSpool() { return spool_.Remove(); }
 
  private:
   using FileCloser = int (*)(std::FILE*);

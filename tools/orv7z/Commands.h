@@ -7,18 +7,26 @@
 
 namespace orv7z {
 
-// Exit statuses of the tool, the same for the same failure in every command.
+// Exit statuses of the tool, the same for the same failure in every command (README.md and
+// orv7z.1 hold the same table).
 inline constexpr int kExitSuccess = 0;
-// The archive is damaged, not of its format, or an item failed its check (the library reported a
-// failed run, or a test found errors).
+// The archive is damaged, not of its format, encrypted, or an item failed its check or was
+// refused (the library reported a failed run, or a test found errors); or 7z.dll is unusable.
 inline constexpr int kExitRunFailed = 1;
-// Bad arguments, or a file that the tool cannot read or write itself (a missing archive, a
-// refused output), with the system's reason.
+// Bad arguments.
 inline constexpr int kExitUsageError = 2;
+// A file that the tool or the library cannot read or write: a missing archive, an output that
+// cannot be made or written to its end (a full disk, no permission, a closed standard output),
+// an existing file that x does not replace; with the system's reason where there is one.
+inline constexpr int kExitFileError = 2;
+// The system ran out of memory, or the library stopped with an error code of its own.
+inline constexpr int kExitNoResources = 3;
 
 // The options that hold for every command.
 struct Options {
-  bool quiet = false;  // -q: no progress
+  bool quiet = false;               // -q: no progress
+  bool force = false;               // -f: x replaces existing files
+  bool to_standard_output = false;  // -c: x writes the data of xz and gzip files to standard output
 };
 
 // One command: `orv7z NAME ARGS...`. Run gets the arguments after the name, already checked to
@@ -46,11 +54,15 @@ std::string VersionText();
 int UsageError(const std::string& message);
 
 // Prints "orv7z: NAME: " and the system's text for `error_number` on standard error (the name
-// of standard input or output for "-"); returns kExitUsageError.
+// of standard input or output for "-"); returns kExitFileError.
 int FileError(const std::string& name, int error_number);
 
 // Prints "orv7z: NAME: " and `reason` on standard error; returns kExitRunFailed.
 int RunFailed(const std::string& name, const std::string& reason);
+
+// Prints "orv7z: NAME: could not be written" on standard error; returns kExitFileError. For an
+// output that the library failed to write, where the system's reason does not reach the tool.
+int OutputFailed(const std::string& name);
 
 // How a file argument is named in messages: "-" is standard input or output.
 std::string DisplayName(const std::string& path, bool output);

@@ -39,6 +39,13 @@ int ReadToEnd(std::FILE* file, uint64_t max_bytes, std::vector<uint8_t>* bytes) 
   }
 }
 
+int ReadExactly(std::FILE* file, void* data, size_t size) {
+  errno = 0;
+  if (size != 0 && std::fread(data, 1, size, file) != size)
+    return std::ferror(file) ? LastError() : EIO;
+  return 0;
+}
+
 int CopyToEnd(std::FILE* from, std::FILE* to, bool* writing,
               const std::function<void(uint64_t copied)>& copied) {
   std::vector<char> chunk(kChunkBytes);

@@ -15,6 +15,11 @@ namespace orv7z {
 // Returns 0, EFBIG when it holds more than `max_bytes`, or the system's error number.
 int ReadToEnd(std::FILE* file, uint64_t max_bytes, std::vector<uint8_t>* bytes);
 
+// Reads exactly `size` bytes of `file` into `data` with one request of that size (the runtime
+// passes a large one to the system whole). Returns 0, EIO when the file ended early (it
+// shrank), or the system's error number.
+int ReadExactly(std::FILE* file, void* data, size_t size);
+
 // Copies `from` to its end into `to`, then flushes `to`, telling `copied` the bytes copied so far
 // after each chunk. Returns 0, or the error number with `*writing` telling whether writing
 // (rather than reading) failed.

@@ -22,7 +22,7 @@ int RunFileCommand(const Options& options, std::span<const std::string> argument
   if (const int status = input.Open(arguments[1]); status != 0)
     return status;
   const auto type = static_cast<Orv7ZiplibIntf::CompressionType>(format->value);
-  return RunToFile(options, input, *format, arguments[2],
+  return RunToFile(options, input, *format, arguments[2], arguments[2],
                    [type](const WCHAR* archive, WCHAR* output) {
                      return Orv7ZiplibIntf::UncompressUsing7ZToFile(archive, type, output);
                    });
@@ -32,7 +32,7 @@ int RunXzCommand(const Options& options, std::span<const std::string> arguments)
   ArchiveInput input;
   if (const int status = input.Open(arguments[0]); status != 0)
     return status;
-  return RunToFile(options, input, *FormatNamed("xz"), arguments[1], UncompressXZ);
+  return RunToFile(options, input, *FormatNamed("xz"), arguments[1], arguments[1], UncompressXZ);
 }
 
 int RunFolderCommand(const Options& options, std::span<const std::string> arguments) {

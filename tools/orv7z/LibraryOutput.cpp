@@ -8,7 +8,6 @@
 #include "orv7z/LibraryRun.h"
 #include "orv7z/OpenedArchive.h"
 #include "orv7z/Progress.h"
-#include "orv7z/System.h"
 #include "orv7z/TempFolder.h"
 #include "orv7z/Utf16Text.h"
 
@@ -22,6 +21,34 @@ std::string Utf8Path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// Where a run bound for standard output writes: a file without a name where the system has
+// them, else a file in a private temporary folder, which a signal removes too.
+class ScratchOutput {
+ public:
+  int Create() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+      return error.value();
+    if (anonymous_.Create(Utf8Path(base))) {
+      path_ = anonymous_.Path();
+      return 0;
+    }
+    if (const int folder_error = folder_.Create(); folder_error != 0)
+      return folder_error;
+    path_ = Utf8Path(folder_.Path() / "output");
+    return 0;
+  }
+  const std::string& Path() const { return path_; }
+  // Removes a temporary folder's file. Returns 0 or the error number of what stayed.
+  int Remove() { return folder_.Remove(); }
+
+ private:
+  AnonymousFile anonymous_;
+  TempFolder folder_;
+  std::string path_;
+};
+
 // Copies what the run wrote to `path` to standard output. Returns 0 or the exit status.
 int CopyToStandardOutput(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "rb"), std::fclose);
@@ -31,6 +58,31 @@ int CopyToStandardOutput(const std::string& path) {
   if (const int error = CopyToEnd(file.get(), stdout, &writing); error != 0)
     return FileError(writing ? DisplayName("-", true) : path, error);
   return 0;
+}
+
+bool Says(const std::string& messages, const char* text) {
+  return messages.find(text) != std::string::npos;
+}
+
+// Whether a failed run failed on its output rather than on the archive, from what the library
+// printed: a write or close that failed ("Extract Error" in a file or folder run), an output
+// file that could not be made or replaced, or (with nothing printed) an output folder that
+// cannot be made or written. For zip items an unopenable output may also be a refused item
+// path, which the output folder's state tells apart.
+bool FailedOnOutput(const std::string& messages, const std::filesystem::path& folder,
+                    bool single_item) {
+  if (Says(messages, "Error: Extract Error") || Says(messages, "Error: Can not delete output file"))
+    return true;
+  const bool writable = FolderIsWritable(Utf8Path(folder));
+  if (Says(messages, "Error: Can not open output file"))
+    return single_item || !writable;
+  return messages.empty() && !writable;
+}
+
+// The folder that a run writes in: the output file's.
+std::filesystem::path FolderOf(const std::string& output) {
+  const std::filesystem::path folder = std::filesystem::u8path(output).parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 }  // namespace
@@ -60,53 +112,77 @@ uint64_t ExpectedSize(const ArchiveInput& input, const ArchiveFormat& format) {
 }
 
 int RunToFile(const Options& options, ArchiveInput& input, const ArchiveFormat& format,
-              const std::string& output_argument, const LibraryCall& call) {
-  const bool to_standard_output = output_argument == "-";
-  TempFolder staging;
-  std::string output = output_argument;
+              const std::string& output, const std::string& output_name, const LibraryCall& call) {
+  const bool to_standard_output = output == "-";
+  ScratchOutput scratch;
+  std::string path = output;
   if (to_standard_output) {
-    if (const int error = staging.Create(); error != 0)
+    if (const int error = scratch.Create(); error != 0)
       return FileError(DisplayName("-", true), error);
-    output = Utf8Path(staging.Path() / "output");
+    path = scratch.Path();
   }
   const auto archive_path = WidePath(input.Path());
-  auto output_path = WidePath(output);
+  auto output_path = WidePath(path);
   int result = 0;
+  std::string messages;
   {
     const bool progress = ProgressWanted(options.quiet);
     ProgressMeter meter(progress, "orv7z: " + input.Name());
     if (progress) {
       meter.SetTotal(ExpectedSize(input, format));
-      meter.WatchFile(std::filesystem::u8path(output));
+      meter.WatchFile(std::filesystem::u8path(path));
     }
     LibraryRun run(to_standard_output);
+    if (const int status = run.Start(); status != 0)
+      return status;
     result = call(archive_path.c_str(), output_path.data());
-    run.EndMessages(result);
+    if (const int status = run.Finish(result); status != 0)
+      return status;
+    messages = run.Messages();
   }
   // What a failed run decoded still goes out, as xz and gzip pass on the data before an error.
   if (to_standard_output) {
-    if (const int status = CopyToStandardOutput(output); status != 0)
+    if (const int status = CopyToStandardOutput(path); status != 0)
       return status;
+    if (const int error = scratch.Remove(); error != 0)
+      return FileError(path, error);
   }
-  if (result != 0)
-    return RunFailed(input.Name(), "decompression failed");
-  return kExitSuccess;
+  if (const int error = input.RemoveSpool(); error != 0)
+    return FileError(input.Path(), error);
+  if (result == 0)
+    return kExitSuccess;
+  if (FailedOnOutput(messages, FolderOf(path), format.single_item))
+    return OutputFailed(to_standard_output ? DisplayName("-", true) : output_name);
+  return RunFailed(input.Name(), "decompression failed");
 }
 
 int RunToFolder(const Options& options, ArchiveInput& input, const std::string& folder,
-                const LibraryCall& call) {
+                const LibraryCall& call, const ItemFiles* items) {
   const auto archive_path = WidePath(input.Path());
   auto folder_path = WidePath(folder);
   int result = 0;
+  std::string messages;
   {
     ProgressMeter meter(ProgressWanted(options.quiet), "orv7z: " + input.Name());
     LibraryRun run(/*data_on_standard_output=*/false);
+    if (const int status = run.Start(); status != 0)
+      return status;
     result = call(archive_path.c_str(), folder_path.data());
-    run.EndMessages(result);
+    if (const int status = run.Finish(result); status != 0)
+      return status;
+    messages = run.Messages();
   }
-  if (result != 0)
-    return RunFailed(input.Name(), "extraction failed");
-  return kExitSuccess;
+  if (const int error = input.RemoveSpool(); error != 0)
+    return FileError(input.Path(), error);
+  if (result == 0)
+    return kExitSuccess;
+  if (items != nullptr) {
+    if (const char* removed = items->RemovePartial(); removed != nullptr)
+      std::fprintf(stderr, "orv7z: %s: incomplete, removed\n", removed);
+  }
+  if (FailedOnOutput(messages, std::filesystem::u8path(folder), /*single_item=*/false))
+    return OutputFailed(folder);
+  return RunFailed(input.Name(), "extraction failed");
 }
 
 }  // namespace orv7z

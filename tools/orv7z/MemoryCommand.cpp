@@ -25,6 +25,33 @@ struct FreeBlock {
   void operator()(void* block) const { BlockHeapRelease(block); }
 };
 
+// The archive's bytes in memory: a regular file by one read of its known size into a block
+// that is not filled first; standard input, or a stream without a size, read to its end.
+// Returns 0 or the exit status with the message printed.
+int ReadArchive(const std::string& argument, ProgressMeter* meter, std::string* name,
+                std::unique_ptr<uint8_t[]>* block, std::vector<uint8_t>* grown,
+                std::span<const uint8_t>* bytes) {
+  *name = DisplayName(argument, /*output=*/false);
+  if (argument == "-") {
+    if (const int error = ReadToEnd(stdin, kMaxArchiveBytes, grown); error != 0)
+      return error == EFBIG ? RunFailedTooLarge(*name, kMaxArchiveBytes) : FileError(*name, error);
+    *bytes = *grown;
+    return 0;
+  }
+  ArchiveInput input;
+  if (const int status = input.Open(argument, meter); status != 0)
+    return status;
+  // Checked before reading, so that a huge file is refused at once.
+  if (input.Size() > kMaxArchiveBytes)
+    return RunFailedTooLarge(input.Name(), kMaxArchiveBytes);
+  const size_t size = static_cast<size_t>(input.Size());
+  block->reset(new uint8_t[size == 0 ? 1 : size]);
+  if (const int error = ReadExactly(input.File(), block->get(), size); error != 0)
+    return FileError(input.Name(), error);
+  *bytes = std::span<const uint8_t>(block->get(), size);
+  return 0;
+}
+
 }  // namespace
 
 int RunMemoryCommand(const Options& options, std::span<const std::string> arguments) {
@@ -37,17 +64,13 @@ int RunMemoryCommand(const Options& options, std::span<const std::string> argume
   const std::string output_path = arguments.size() > 2 ? arguments[2] : "-";
 
   ProgressMeter meter(ProgressWanted(options.quiet), "orv7z: " + DisplayName(arguments[1], false));
-  ArchiveInput input;
-  if (const int status = input.Open(arguments[1], &meter); status != 0)
+  std::string name;
+  std::unique_ptr<uint8_t[]> block_read;
+  std::vector<uint8_t> grown;
+  std::span<const uint8_t> archive;
+  if (const int status = ReadArchive(arguments[1], &meter, &name, &block_read, &grown, &archive);
+      status != 0) {
     return status;
-  // Checked before reading, so that a huge file is refused at once.
-  if (input.Size() > kMaxArchiveBytes)
-    return RunFailedTooLarge(input.Name(), kMaxArchiveBytes);
-  std::vector<uint8_t> archive;
-  if (const int error = ReadToEnd(input.File(), kMaxArchiveBytes, &archive); error != 0) {
-    if (error == EFBIG)
-      return RunFailedTooLarge(input.Name(), kMaxArchiveBytes);
-    return FileError(input.Name(), error);
   }
   meter.Update(0);
 
@@ -56,16 +79,19 @@ int RunMemoryCommand(const Options& options, std::span<const std::string> argume
   int result = 0;
   {
     LibraryRun run(output_path == "-");
+    if (const int status = run.Start(); status != 0)
+      return status;
     result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
-        archive.data(), static_cast<unsigned int>(archive.size()),
+        const_cast<uint8_t*>(archive.data()), static_cast<unsigned int>(archive.size()),
         static_cast<Orv7ZiplibIntf::CompressionType>(format->value), out, out_size);
-    run.EndMessages(result);
+    const std::unique_ptr<void, FreeBlock> block(out);
+    if (const int status = run.Finish(result); status != 0)
+      return status;
+    if (result != 0)
+      return RunFailed(name, "decompression failed");
+    if (const int error = WriteWholeFile(output_path, block.get(), out_size); error != 0)
+      return FileError(DisplayName(output_path, true), error);
   }
-  const std::unique_ptr<void, FreeBlock> block(out);
-  if (result != 0)
-    return RunFailed(input.Name(), "decompression failed");
-  if (const int error = WriteWholeFile(output_path, block.get(), out_size); error != 0)
-    return FileError(DisplayName(output_path, true), error);
   return kExitSuccess;
 }
 

@@ -1,11 +1,19 @@
 // orv7z on Windows: the arguments come from the wide command line and files open by their UTF-16
 // names, so that a name outside the ANSI code page arrives whole.
+#include <windows.h>
+// windows.h first.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "orv7z/System.h"
@@ -72,19 +80,191 @@ bool StandardErrorIsTerminal() {
 }
 
 // The C runtime's descriptors, which its stdout writes through (the library shares this runtime).
-StandardOutputToError::StandardOutputToError() {
-  std::fflush(stdout);
-  saved_ = _dup(_fileno(stdout));
+StandardOutputRedirect::~StandardOutputRedirect() {
   if (saved_ >= 0)
-    _dup2(_fileno(stderr), _fileno(stdout));
+    Restore();
 }
 
-StandardOutputToError::~StandardOutputToError() {
+int StandardOutputRedirect::Redirect(std::FILE* capture) {
   std::fflush(stdout);
-  if (saved_ >= 0) {
-    _dup2(saved_, _fileno(stdout));
-    _close(saved_);
+  const int saved = _dup(_fileno(stdout));
+  if (saved < 0)
+    return errno;
+  if (_dup2(_fileno(capture), _fileno(stdout)) != 0) {
+    const int error = errno;
+    _close(saved);
+    return error;
   }
+  saved_ = saved;
+  return 0;
+}
+
+int StandardOutputRedirect::Restore() {
+  std::fflush(stdout);
+  int error = 0;
+  if (_dup2(saved_, _fileno(stdout)) != 0) {
+    error = errno;
+    // Data written afterwards must fail rather than land in the capture.
+    _close(_fileno(stdout));
+  }
+  _close(saved_);
+  saved_ = -1;
+  std::clearerr(stdout);
+  return error;
+}
+
+namespace {
+
+// A new name in the system's temporary folder.
+std::wstring TemporaryName(const wchar_t* prefix) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0)
+    return {};
+  return std::wstring(folder) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(GetTickCount64()) + L"-" +
+         std::to_wstring(reinterpret_cast<uintptr_t>(&folder) & 0xFFFF);
+}
+
+}  // namespace
+
+// "D": deleted when closed, by the system also when the process ends otherwise.
+std::FILE* OpenScratchStream() {
+  const std::wstring name = TemporaryName(L"orv7z-messages-");
+  if (name.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return _wfopen(name.c_str(), L"w+bD");
+}
+
+// The library opens its output by name without sharing deletion, which a file made to go away
+// on close (FILE_FLAG_DELETE_ON_CLOSE) requires: Windows has no nameless file that it could open.
+AnonymousFile::~AnonymousFile() = default;
+
+bool AnonymousFile::Create(const std::string& folder) {
+  (void)folder;
+  (void)descriptor_;
+  errno = ENOTSUP;
+  return false;
+}
+
+int MakePrivateFolder(const std::string& path) {
+  // A new folder inherits the access of the folder it is made in; the temporary folder's is
+  // the user's own.
+  return _wmkdir(WidePath(path).c_str()) == 0 ? 0 : errno;
+}
+
+int MoveIntoPlace(const std::string& from, const std::string& to, bool replace) {
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                  replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    return 0;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    return EEXIST;
+  if (error == ERROR_ACCESS_DENIED)
+    return EACCES;
+  if (error == ERROR_DISK_FULL)
+    return ENOSPC;
+  return EIO;
+}
+
+int RemovePath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  if (DeleteFileW(wide.c_str()) || RemoveDirectoryW(wide.c_str()))
+    return 0;
+  return GetLastError() == ERROR_FILE_NOT_FOUND ? ENOENT : EACCES;
+}
+
+bool FolderIsWritable(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path.empty() ? "." : path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Without file identities at hand, an item counts as made by the run when it was absent before.
+ItemFiles::ItemFiles(std::vector<Item> items) : items_(std::move(items)) {
+  before_.reserve(items_.size());
+  for (const Item& item : items_)
+    before_.push_back(Exists(item.path) ? 1 : 0);
+}
+
+const char* ItemFiles::RemovePartial() const {
+  for (size_t i = items_.size(); i-- > 0;) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const std::wstring wide = WidePath(items_[i].path);
+    if (before_[i] != 0 || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+      continue;
+    const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || size >= items_[i].size)
+      return nullptr;
+    DeleteFileW(wide.c_str());
+    return items_[i].path.c_str();
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The registered removals, read by the console handler's thread.
+struct CleanupSlot {
+  std::atomic<int> kind{0};  // 0 free, 1 file, 2 folder, 3 item files
+  std::wstring path;
+  const ItemFiles* items = nullptr;
+};
+CleanupSlot cleanup_slots[8];
+
+int TakeSlot(int kind, const std::string& path, const ItemFiles* items) {
+  for (int i = 0; i < 8; ++i) {
+    CleanupSlot& slot = cleanup_slots[i];
+    int expected = 0;
+    if (!slot.kind.compare_exchange_strong(expected, -1))
+      continue;
+    slot.path = WidePath(path);
+    slot.items = items;
+    slot.kind.store(kind);
+    return i;
+  }
+  return -1;
+}
+
+// A file that the library still holds open cannot go while it does: Windows ends the process
+// after this returns, and closes the handle only then.
+BOOL WINAPI CleanUpOnConsoleEvent(DWORD event) {
+  (void)event;
+  for (CleanupSlot& slot : cleanup_slots) {
+    switch (slot.kind.load()) {
+      case 1:
+        DeleteFileW(slot.path.c_str());
+        break;
+      case 2: {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(slot.path), ignored);
+        break;
+      }
+      case 3:
+        slot.items->RemovePartial();
+        break;
+      default:
+        break;
+    }
+  }
+  return FALSE;  // the default handler ends the process
+}
+
+}  // namespace
+
+RemoveOnSignal::RemoveOnSignal(const std::string& path, Kind kind)
+    : slot_(TakeSlot(kind == Kind::kFile ? 1 : 2, path, nullptr)) {}
+
+RemoveOnSignal::RemoveOnSignal(const ItemFiles* items) : slot_(TakeSlot(3, {}, items)) {}
+
+RemoveOnSignal::~RemoveOnSignal() {
+  if (slot_ >= 0)
+    cleanup_slots[slot_].kind.store(0);
+}
+
+void InstallSignalCleanup() {
+  SetConsoleCtrlHandler(CleanUpOnConsoleEvent, TRUE);
 }
 
 }  // namespace orv7z
