@@ -1,8 +1,9 @@
-// The exported in-memory entry point and the library's marker.
+// The exported in-memory entry point, the release of its block, and the library's marker.
 #include "Orv7ZipIntf.h"
 
 #include "binding/ArchiveLibrary.h"
 #include "entry/MemoryRun.h"
+#include "streams/BlockHeap.h"
 
 namespace Orv7ZiplibIntf {
 
@@ -11,6 +12,10 @@ int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType typ
   if (type != CompressionTypeXz && type != CompressionTypeGzip)
     return 0;
   return RunInMemory(in, inSize, *HandlerClassIdFor(type), out, outSize);
+}
+
+void FreeUncompressedBuffer(void* buffer) {
+  BlockHeapRelease(buffer);
 }
 
 }  // namespace Orv7ZiplibIntf
