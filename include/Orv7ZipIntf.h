@@ -216,23 +216,26 @@ ORV7ZIPINTF_API void FreeUncompressedBuffer(void* buffer);
 //
 // Working directory: for the length of the call the process's working directory is the output
 // file's folder; it is given back before the call returns. On Windows the folder is entered
-// with SetCurrentDirectoryW, which takes a folder longer than MAX_PATH (259 units and a
-// separator) only in a process that has the long-path opt-in (LongPathsEnabled set on the
+// with SetCurrentDirectoryW, which takes a folder whose path does not fit in MAX_PATH (260
+// units, with a final backslash and the terminator) only in a process that has the long-path
+// opt-in (LongPathsEnabled set on the
 // system and longPathAware in the host's manifest). In any other process Windows refuses a
 // longer working directory, also one named in the extended form (\\?\C:\...), and a file run
 // whose output file's folder is that long returns 1 and extracts nothing.
 //
-// Devices: an outputFilePath that names a device (NUL, CONOUT$, \\.\NUL on Windows, whose
-// GetFullPathNameW gives \\.\NUL and \\.\CONOUT$; /dev/null on Linux) is written to as it is:
-// no folder is made or entered for it.
+// Devices: on Windows an outputFilePath that names a device (NUL, CONOUT$, \\.\NUL, also
+// C:\dir\NUL, which GetFullPathNameW turns into \\.\NUL) is written to as it is, and no folder
+// is made or entered for it. On Linux a device file (/dev/null) is written to as well, and its
+// folder is entered as for any output file.
 //
 // Results:
 //   0  every item was extracted.
 //   0  a type other than 1, 2 or 3: nothing is done, 7z.dll is not loaded.
 //   1  7z.dll could not be loaded or used; archivePath is null, missing, unreadable or no
 //      regular file (a FIFO, a device); the file is not an archive of the format;
-//      outputFilePath is null, or its folder cannot be made the working directory. Nothing is
-//      printed and nothing is extracted.
+//      outputFilePath is null, or its folder cannot be made the working directory, or it names
+//      a device (Windows) and the archive is a zip. Nothing is printed and nothing is
+//      extracted.
 //   1  an item failed (its message is printed; its file keeps what was written), an item was
 //      refused (see Hostile archives above; the run stops there), or the extraction failed
 //      (when an item's file could not be written to its end or closed, as on a full disk,

@@ -86,6 +86,24 @@ TEST_F(WindowsHostsTest, DeviceAsTheOutputFileIsWrittenTo) {
   }
 }
 
+TEST_F(WindowsHostsTest, ConsoleOutputIsOpenedAsTheDevice) {
+  EnterDirectory(temp_.path());
+  const std::map<std::string, std::string> before = ReadTree(temp_.path());
+  // Whether this process has a console to write to (a headless Wine has none).
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool has_console = console != INVALID_HANDLE_VALUE;
+  if (has_console)
+    CloseHandle(console);
+  std::basic_string<WCHAR> output = L"CONOUT$";
+  const Outcome outcome =
+      Capture([&] { return UncompressXZ(Wide(temp_ / "data.txt.xz").c_str(), output.data()); });
+  EXPECT_EQ(outcome.result, has_console ? 0 : 1);
+  EXPECT_EQ(outcome.printed, has_console ? "" : "Error: Can not open output fileCONOUT$");
+  // Neither a folder nor a file named CONOUT$ was made.
+  EXPECT_EQ(ReadTree(temp_.path()), before);
+}
+
 TEST_F(WindowsHostsTest, ZipToADeviceExtractsNothing) {
   EnterDirectory(temp_.path());
   fileruns::MakeZip(temp_ / "tree.zip",
