@@ -40,7 +40,10 @@
 //
 // Standard output. The library writes short messages to the process's standard output with
 // fputs, never to standard error, and never a line end; a host that writes its own data to
-// standard output must keep the two apart. The messages:
+// standard output must keep the two apart. Each message is flushed as it is printed, so it has
+// reached the stream when the call returns. On Windows the library's stdout is msvcrt.dll's, a
+// buffer apart from a Visual Studio host's (the UCRT's): such a host flushes its own stdout
+// before a call to see its text before the library's. The messages:
 //   "Error: " and one of          an error that the library finds itself:
 //     "Can not load 7-zip library"    7z.dll not found or not loadable (memory run)
 //     "Can not get CreateObject"      7z.dll has no CreateObject (memory run)
@@ -68,7 +71,8 @@
 //   - the output file's folder cannot be made, or cannot be made the working directory (a
 //     folder that cannot be entered, for instance);
 //   - a relative outputFilePath cannot be resolved against the working directory;
-//   - outputFilePath is null (a zip's items would have no folder to go to).
+//   - outputFilePath is null, or names a device (NUL, CONOUT$ on Windows) and the archive is a
+//     zip (a zip's items would have no folder to go to).
 //
 // Threads and process-wide state. The library starts no threads; 7z.dll may decode on threads
 // of its own (xz blocks, and the small entries of a zip ahead of the one being written, on up to
@@ -96,6 +100,13 @@
 // "Error: Password is not defined" is printed and the run gives 1 (an empty file may be left at
 // the item's path). The host's own paths (outputFilePath, folderPath) are trusted and used as
 // given.
+// On Windows, an item that Windows cannot hold under its name is refused in the same way (the
+// message and path, nothing made for it, the run stops): one whose path has a component that
+// names a device, CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9 (in any case, also before an
+// extension or spaces: "aux.txt", "com1.log", "nul.tar.gz", "con .txt"; COM and LPT also with
+// the superscript digits 1 to 3 of Latin-1), or that ends in a full stop or a space ("a.",
+// "b "). Windows would open the device instead, or trim the name, and the NT path makes such
+// files literally, which most programs cannot open or delete. On Linux these are ordinary names.
 //
 // What stands on disk, or changes during a run, cannot redirect an item either. Every item path
 // is resolved beneath a handle of the output folder, one component at a time, and its file is
@@ -104,7 +115,10 @@
 // file itself (another hard link keeps its data, mode and times); a FIFO, socket or device
 // there fails the item with "Error: Can not delete output file" and is never opened. Item paths
 // longer than 32,767 UTF-16 units are refused with "Error: Can not open output file" before
-// anything is made. Wildcard characters in names are ordinary characters. The output file
+// anything is made. On Linux, wildcard characters (* and ?) and < > | " in names are ordinary
+// characters. Windows allows none of them in a name: an item that has one cannot be created,
+// and "Error: Can not open output file" and the path are printed and the run stops (the folders
+// made for it before stay). The output file
 // that the host names for an item without a path (xz, gzip) is the host's choice: a link there
 // is followed and a device there is written to, as a shell redirection does.
 // On Linux this holds against any concurrent change (openat with O_NOFOLLOW at every level,
@@ -160,16 +174,26 @@ enum CompressionType : int {
 //      the item's message and/or "Error: Extract Error" are printed; out and outSize are set as
 //      on success and may hold part of the data.
 //
-// Ownership: whenever out receives a non-null block, the host owns it and frees it with free()
-// of the C runtime the block came from: on Linux the C library's; on Windows the Universal C
-// Runtime's (ucrtbase.dll, through api-ms-win-crt-heap-l1-1-0.dll: the free of programs built
-// with Visual Studio 2015 or later and /MD), or msvcrt.dll's in a build made for mingw-w64 hosts
-// on msvcrt (ORV_WINDOWS_BLOCK_HEAP=msvcrt). The library frees every other block it made, the
-// blocks of earlier items included; it never frees `in`.
+// Ownership: whenever out receives a non-null block, the host owns it and frees it either with
+// FreeUncompressedBuffer (below), from any host, or with free() of the C runtime the block came
+// from: on Linux the C library's; on Windows the Universal C Runtime's (ucrtbase.dll, through
+// api-ms-win-crt-heap-l1-1-0.dll: the free of programs built with Visual Studio 2015 or later
+// and /MD), or msvcrt.dll's in a build made for mingw-w64 hosts on msvcrt
+// (ORV_WINDOWS_BLOCK_HEAP=msvcrt). A host on another C runtime uses FreeUncompressedBuffer: a
+// Debug build of a Visual Studio host (/MDd, whose free is the debug UCRT's, ucrtbased.dll),
+// and a /MT host (which links its own copy of the UCRT). The library frees every other block it
+// made, the blocks of earlier items included; it never frees `in`.
 // Thread safety: any thread; calls may overlap with each other and with file runs, and never
 // wait for them.
 ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType type,
                                               void*& out, unsigned int& outSize);
+
+// FreeUncompressedBuffer: releases a block that UncompressUsing7ZToBuffer handed out, on the
+// heap it came from, whatever C runtime the host itself uses. A null buffer does nothing.
+// REQUIRES: `buffer` is null or a block from UncompressUsing7ZToBuffer not yet freed (by this
+// function or by free()); nothing else.
+// Thread safety: any thread.
+ORV7ZIPINTF_API void FreeUncompressedBuffer(void* buffer);
 
 // UncompressUsing7ZToFile: a file run. Decompresses the archive file at archivePath (type 1 xz,
 // 2 zip, 3 gzip) to outputFilePath.
@@ -191,15 +215,27 @@ ORV7ZIPINTF_API int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, Com
 // bits of a zip entry included, are not applied).
 //
 // Working directory: for the length of the call the process's working directory is the output
-// file's folder; it is given back before the call returns.
+// file's folder; it is given back before the call returns. On Windows the folder is entered
+// with SetCurrentDirectoryW, which takes a folder whose path does not fit in MAX_PATH (260
+// units, with a final backslash and the terminator) only in a process that has the long-path
+// opt-in (LongPathsEnabled set on the
+// system and longPathAware in the host's manifest). In any other process Windows refuses a
+// longer working directory, also one named in the extended form (\\?\C:\...), and a file run
+// whose output file's folder is that long returns 1 and extracts nothing.
+//
+// Devices: on Windows an outputFilePath that names a device (NUL, CONOUT$, \\.\NUL, also
+// C:\dir\NUL, which GetFullPathNameW turns into \\.\NUL) is written to as it is, and no folder
+// is made or entered for it. On Linux a device file (/dev/null) is written to as well, and its
+// folder is entered as for any output file.
 //
 // Results:
 //   0  every item was extracted.
 //   0  a type other than 1, 2 or 3: nothing is done, 7z.dll is not loaded.
 //   1  7z.dll could not be loaded or used; archivePath is null, missing, unreadable or no
 //      regular file (a FIFO, a device); the file is not an archive of the format;
-//      outputFilePath is null, or its folder cannot be made the working directory. Nothing is
-//      printed and nothing is extracted.
+//      outputFilePath is null, or its folder cannot be made the working directory, or it names
+//      a device (Windows) and the archive is a zip. Nothing is printed and nothing is
+//      extracted.
 //   1  an item failed (its message is printed; its file keeps what was written), an item was
 //      refused (see Hostile archives above; the run stops there), or the extraction failed
 //      (when an item's file could not be written to its end or closed, as on a full disk,

@@ -104,6 +104,9 @@ class ExtractCallback final
   HRESULT PlaceArchiveItem(ISequentialOutStream** out_stream);
   HRESULT PlaceHostItem(ISequentialOutStream** out_stream);
   HRESULT ReplaceItemFile(ISequentialOutStream** out_stream);
+  // Opens DiskPath as a shell redirection does (a link followed, a device written to) and hands
+  // the stream out; prints "Can not open output file" and returns E_ABORT when it cannot.
+  HRESULT WriteThrough(ISequentialOutStream** out_stream);
 
   // Members are destroyed in reverse order, which is the release order on destruction:
   // MemoryStream, FileStream, DiskPath, ItemPath, OutputDirectory, ArchiveHandler.

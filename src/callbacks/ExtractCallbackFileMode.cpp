@@ -4,6 +4,7 @@
 #include "callbacks/DefaultOutputName.h"
 #include "callbacks/ExtractCallback.h"
 #include "callbacks/FileModeMessages.h"
+#include "callbacks/ItemNameRules.h"
 #include "callbacks/ItemPathConfinement.h"
 #include "callbacks/PropertyValue.h"
 #include "fs/Attributes.h"
@@ -136,11 +137,12 @@ HRESULT ExtractCallback::GetStreamToFile(UInt32 index, ISequentialOutStream** ou
   if (HasExtendedPrefix(output_directory_.data()))
     item_path_ = WithBackslashes(item_path_);
 
-  // SAFETY CHECK: a path from the archive must stay under the output location by its text, and
-  // is bounded in length; on disk it is then resolved beneath the output folder's handle with
-  // no link followed. The host's own output name is used as given.
+  // SAFETY CHECK: a path from the archive must stay under the output location by its text, name
+  // no device nor a name that the system trims, and is bounded in length; on disk it is then
+  // resolved beneath the output folder's handle with no link followed. The host's own output name
+  // is used as given.
   if (named_by_archive &&
-      (LeavesOutputLocation(item_path_) ||
+      (LeavesOutputLocation(item_path_) || HasWindowsReservedName(item_path_, SystemNameRules()) ||
        output_directory_.length() + uint64_t{item_path_.length()} > kMaxItemPathUnits)) {
     PrintErrorWithPath(kCannotOpenOutputFile,
                        WideString::Concatenate(output_directory_, item_path_));
@@ -242,6 +244,9 @@ HRESULT ExtractCallback::PlaceHostItem(ISequentialOutStream** out_stream) {
       WideString::Concatenate(output_directory_, WideString(DefaultOutputNameAsGiven()));
   item_folder_ = UniqueFileHandle();
   item_leaf_.Clear();
+  // A device (\\.\NUL) has no folder to make or open: it is written to as it is.
+  if (HasDevicePrefix(disk_path_.data()) && !is_directory_)
+    return WriteThrough(out_stream);
   const int32_t last_slash = LastSlashIndex(disk_path_);
   if (last_slash >= 0 && static_cast<uint32_t>(last_slash) >= output_directory_.length()) {
     // Failures show when the item itself cannot be made.
@@ -275,16 +280,20 @@ HRESULT ExtractCallback::PlaceHostItem(ISequentialOutStream** out_stream) {
   item_leaf_.Assign(leaf.data());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    ComPtr<FileOutputStream> stream(new FileOutputStream());
-    if (!stream->File().OpenToWriteThrough(disk_path_.data())) {
-      PrintErrorWithPath(kCannotOpenOutputFile, printed_path_);
-      return E_ABORT;
-    }
-    stream.CopyTo(out_stream);
-    file_stream_ = std::move(stream);
-    return S_OK;
+    return WriteThrough(out_stream);
   }
   return ReplaceItemFile(out_stream);
+}
+
+HRESULT ExtractCallback::WriteThrough(ISequentialOutStream** out_stream) {
+  ComPtr<FileOutputStream> stream(new FileOutputStream());
+  if (!stream->File().OpenToWriteThrough(disk_path_.data())) {
+    PrintErrorWithPath(kCannotOpenOutputFile, printed_path_);
+    return E_ABORT;
+  }
+  stream.CopyTo(out_stream);
+  file_stream_ = std::move(stream);
+  return S_OK;
 }
 
 HRESULT ExtractCallback::ReplaceItemFile(ISequentialOutStream** out_stream) {

@@ -5,6 +5,9 @@
 
 void PrintPiece(const char* piece) {
   std::fputs(piece, stdout);
+  // A host on another C runtime (a Visual Studio host on the UCRT) has a stdout buffer of its
+  // own: only text that has reached the stream shows where it happened among the host's output.
+  std::fflush(stdout);
 }
 
 const char* OperationResultText(int32_t operation_result) {

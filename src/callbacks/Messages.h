@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Writes one piece of a message to standard output with its own fputs. No line end is ever
+// Writes one piece of a message to standard output with its own fputs, and flushes it, so that
+// each message has reached the stream when the call that prints it returns. No line end is ever
 // added, so a message of several pieces is several calls.
 void PrintPiece(const char* piece);
 

@@ -1,8 +1,9 @@
-// The exported in-memory entry point and the library's marker.
+// The exported in-memory entry point, the release of its block, and the library's marker.
 #include "Orv7ZipIntf.h"
 
 #include "entry/MemoryRun.h"
 #include "interfaces/ArchiveFormats.h"
+#include "streams/BlockHeap.h"
 
 namespace Orv7ZiplibIntf {
 
@@ -13,6 +14,10 @@ int UncompressUsing7ZToBuffer(void* in, unsigned int inSize, CompressionType typ
   if (format == nullptr || !format->single_item)
     return 0;
   return RunInMemory(in, inSize, format->class_id, out, outSize);
+}
+
+void FreeUncompressedBuffer(void* buffer) {
+  BlockHeapRelease(buffer);
 }
 
 }  // namespace Orv7ZiplibIntf

@@ -9,6 +9,7 @@
 #include "callbacks/Messages.h"
 #include "common/ComPtr.h"
 #include "fs/DirectoryChain.h"
+#include "fs/PathSyntax.h"
 #include "quorbase/QuorCurrentWorkingDirectory.h"
 #include "quorbase/QuorFilePath.h"
 #include "quorbase/QuorString.h"
@@ -59,6 +60,12 @@ int RunToFiles(const FileRunLock& /*held*/, const WCHAR* archive_path, const GUI
   const bool has_output = output_file_path != nullptr;
   if (has_output && !ResolveFullPath(output_file_path, &output_full_path))
     return 1;
+  // A device (NUL, CONOUT$, which resolve to \\.\NUL and \\.\CONOUT$) has no folder to make
+  // or enter: it is written to where it is, with the working directory left alone. A zip's
+  // items would have no folder to go to.
+  const bool output_is_device = has_output && HasDevicePrefix(output_full_path.data());
+  if (output_is_device && IsEqualGUID(class_id, kClsidZipHandler))
+    return 1;
   const ScopedDefaultOutputName default_name(has_output ? output_full_path.data() : nullptr,
                                              output_file_path);
 
@@ -67,19 +74,19 @@ int RunToFiles(const FileRunLock& /*held*/, const WCHAR* archive_path, const GUI
   extract_callback->SetOutputDirectory(folder_path);
 
   QuorCurrentWorkingDirectory working_directory;
-  const QuorFilePath output_path = OutputFilePath(has_output ? output_full_path.data() : nullptr);
-  bool in_output_folder;
-  {
+  if (!output_is_device) {
+    const QuorFilePath output_path = OutputFilePath(has_output ? output_full_path.data() : nullptr);
     const QuorString directory = output_path.GetDirectory();
     // Items with a path land under the output file's folder, so it must exist first.
     if (has_output)
       CreateDirectoryChain(directory.Text());
-    in_output_folder = working_directory.ChangeWorkingDirectory(directory).Succeeded();
+    // Without the output folder as working directory, items with a path would land under the
+    // host's own working directory.
+    if (!working_directory.ChangeWorkingDirectory(directory).Succeeded() &&
+        folder_path == nullptr) {
+      return 1;
+    }
   }
-  // Without the output folder as working directory, items with a path would land under the
-  // host's own working directory.
-  if (folder_path == nullptr && !in_output_folder)
-    return 1;
   // Once, now that it is in place: every item that the archive names is made beneath it.
   extract_callback->OpenOutputFolder();
 

@@ -81,6 +81,10 @@ bool HasExtendedPrefix(const WCHAR* path) {
   return HasDoubleSlashPrefix(OrEmpty(path), u'?');
 }
 
+bool HasDevicePrefix(const WCHAR* path) {
+  return HasDoubleSlashPrefix(OrEmpty(path), u'.');
+}
+
 bool HasExtendedUncPrefix(const WCHAR* path) {
   path = OrEmpty(path);
   return HasExtendedPrefix(path) && IsLetterIgnoringCase(path[4], u'U') &&

@@ -36,6 +36,9 @@ bool StartsWithDriveRoot(const WCHAR* path);
 // The extended-length prefix \\?\ (any mix of slashes).
 bool HasExtendedPrefix(const WCHAR* path);
 
+// The device prefix \\.\ (any mix of slashes), as in \\.\NUL or \\.\COM1.
+bool HasDevicePrefix(const WCHAR* path);
+
 // The extended network-share prefix \\?\UNC\ (UNC in any case, any mix of slashes).
 bool HasExtendedUncPrefix(const WCHAR* path);
 

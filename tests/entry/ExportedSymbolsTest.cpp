@@ -32,17 +32,15 @@ TEST(ExportedSymbolsTest, OnlyThePublicFunctionsAreExported) {
       "_ZN14Orv7ZiplibIntf23UncompressUsing7ZToFileEPKDsNS_15CompressionTypeEPDs",
       "_ZN14Orv7ZiplibIntf25UncompressUsing7ZToFolderEPKDsNS_15CompressionTypeEPDs",
       "_Z12UncompressXZPKDsPDs",
+      "_ZN14Orv7ZiplibIntf22FreeUncompressedBufferEPv",
       "OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf",
   };
   const std::set<std::string> exported = ExportedSymbols(ORV_LIBRARY_PATH);
   ASSERT_FALSE(exported.empty()) << "nm found nothing in " << ORV_LIBRARY_PATH;
   for (const std::string& name : exported)
     EXPECT_TRUE(allowed.count(name) != 0) << name;
-  for (const char* name :
-       {"_ZN14Orv7ZiplibIntf25UncompressUsing7ZToBufferEPvjNS_15CompressionTypeERS0_Rj",
-        "OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf"}) {
+  for (const std::string& name : allowed)
     EXPECT_TRUE(exported.count(name) != 0) << name;
-  }
 }
 
 }  // namespace

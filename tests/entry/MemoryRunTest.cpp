@@ -176,6 +176,28 @@ TEST(MemoryRunTest, OtherTypesDoNothing) {
   }
 }
 
+// The library's own release of the block, for hosts on another C runtime. Under the sanitizers
+// a block freed on the wrong heap, or not at all, fails the test.
+TEST(MemoryRunTest, FreeUncompressedBufferReleasesTheBlock) {
+  for (const Format& format : kFormats) {
+    const std::vector<uint8_t> data = MakeTestData(1 << 20, 5);
+    std::vector<uint8_t> archive = Compress(format, data);
+    void* out = nullptr;
+    unsigned int out_size = 0;
+    ASSERT_EQ(Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
+                  archive.data(), static_cast<unsigned int>(archive.size()),
+                  static_cast<Orv7ZiplibIntf::CompressionType>(format.type), out, out_size),
+              0)
+        << format.name;
+    ASSERT_NE(out, nullptr) << format.name;
+    EXPECT_TRUE(std::vector<uint8_t>(static_cast<uint8_t*>(out),
+                                     static_cast<uint8_t*>(out) + out_size) == data)
+        << format.name;
+    Orv7ZiplibIntf::FreeUncompressedBuffer(out);
+  }
+  Orv7ZiplibIntf::FreeUncompressedBuffer(nullptr);
+}
+
 TEST(MemoryRunTest, TheMarkerAnswersOne) {
   EXPECT_EQ(OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf(), 1);
 }

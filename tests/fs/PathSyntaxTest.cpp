@@ -205,6 +205,16 @@ TEST(PathSyntaxTest, ExtendedPrefixes) {
                                      {OLESTR("\\?\\"), false},
                                      {OLESTR(""), false},
                                  });
+  ExpectTests(HasDevicePrefix, {
+                                   {OLESTR("\\\\.\\NUL"), true},
+                                   {OLESTR("//./CONOUT$"), true},
+                                   {OLESTR("\\\\.\\"), true},
+                                   {OLESTR("\\\\?\\C:\\"), false},
+                                   {OLESTR("\\\\.x"), false},
+                                   {OLESTR("\\.\\NUL"), false},
+                                   {OLESTR("NUL"), false},
+                                   {OLESTR(""), false},
+                               });
   ExpectTests(HasExtendedUncPrefix, {
                                         {OLESTR("\\\\?\\UNC\\"), true},
                                         {OLESTR("\\\\?\\unc/"), true},

@@ -5,11 +5,24 @@
 # through PATH, as a host that does not ship the DLL beside itself does; the library then finds
 # 7z.dll beside itself.
 #
-# Usage: install_test_windows.sh BUILD_DIR TOOLCHAIN_FILE EMULATOR
+# Then a consumer built for Microsoft's ABI (clang-cl and lld-link, as a Visual Studio project
+# would find the package) in Debug and in Release: the package names Orv7ZipIntf.lib to it and
+# maps both configurations to the one build, also for a consumer that asks for Debug builds of
+# what it imports (CMAKE_MAP_IMPORTED_CONFIG_DEBUG=Debug). lld-link would also take the GNU import
+# library, which lists the same names; Microsoft's own linker, which needs the .lib, is not here. Microsoft's C runtime, SDK and linker are not here,
+# so that consumer is freestanding and links kernel32 through mingw-w64's import library.
+#
+# Usage: install_test_windows.sh BUILD_DIR TOOLCHAIN_FILE EMULATOR CLANG_CL LLD_LINK LLVM_LIB
+#                                LLVM_RC KERNEL32_LIBRARY
 set -euo pipefail
 build_dir=$1
 toolchain=$2
 wine=$3
+clang_cl=$4
+lld_link=$5
+llvm_lib=$6
+llvm_rc=$7
+kernel32=$8
 here=$(cd "$(dirname "$0")" && pwd)
 cmake=${CMAKE_COMMAND:-cmake}
 
@@ -60,6 +73,28 @@ consumer() {
 consumer out >"$work/consumer.log" 2>&1 || { cat "$work/consumer.log" >&2; fail "consumer"; }
 cmp "$work/data.txt" "$work/out/data.txt" || fail "the consumer's file run wrote other bytes"
 echo "find_package consumer: ok"
+
+mkdir -p "$work/stand-in" "$work/msvc-run"
+: >"$work/stand-in/wchar.h"
+cp "$work/data.txt.xz" "$work/msvc-run/"
+for config in Debug Release; do
+  dir=$work/msvc-consumer-$config
+  "$cmake" -G Ninja -S "$here/msvc-consumer" -B "$dir" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/msvc-consumer/msvc-toolchain.cmake" \
+    -DORV_CLANG_CL="$clang_cl" -DORV_LLD_LINK="$lld_link" -DORV_LLVM_LIB="$llvm_lib" \
+    -DORV_LLVM_RC="$llvm_rc" -DORV_STAND_IN_HEADERS="$work/stand-in" \
+    -DORV_SYSTEM_LIBRARIES="$kernel32" -DOrv7ZipIntf_DIR="$prefix/lib/cmake/Orv7ZipIntf" \
+    -DCMAKE_BUILD_TYPE=$config -DCMAKE_MAP_IMPORTED_CONFIG_DEBUG=Debug >"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "configure ($config)"; }
+  "$cmake" --build "$dir" -v >>"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "MSVC-ABI build ($config)"; }
+  grep -q "lld-link.* $prefix/lib/Orv7ZipIntf\.lib " "$dir.log" ||
+    { cat "$dir.log" >&2; fail "the $config link does not name $prefix/lib/Orv7ZipIntf.lib"; }
+  rm -f "$work/msvc-run/consumer-out.txt"
+  (cd "$work/msvc-run" && "$wine" "$dir/msvc_consumer.exe") >"$dir.run.log" 2>&1 ||
+    { cat "$dir.run.log" >&2; fail "msvc_consumer.exe ($config): step $?"; }
+  cmp "$work/data.txt" "$work/msvc-run/consumer-out.txt" ||
+    fail "the MSVC-ABI consumer's file run ($config) wrote other bytes"
+  echo "MSVC-ABI consumer, $config: ok"
+done
 
 "$wine" "$prefix/bin/orv7z.exe" memory xz "$(win "$work/data.txt.xz")" \
   "$(win "$work/tool-out.txt")" || fail "installed orv7z.exe"

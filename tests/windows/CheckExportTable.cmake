@@ -14,6 +14,7 @@ void* kUsed[] = {
     reinterpret_cast<void*>(&Orv7ZiplibIntf::UncompressUsing7ZToFile),
     reinterpret_cast<void*>(&Orv7ZiplibIntf::UncompressUsing7ZToFolder),
     reinterpret_cast<void*>(&UncompressXZ),
+    reinterpret_cast<void*>(&Orv7ZiplibIntf::FreeUncompressedBuffer),
     reinterpret_cast<void*>(&OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf),
 };
 ]=])
@@ -55,8 +56,8 @@ endforeach()
 
 list(LENGTH msvc_names msvc_count)
 list(LENGTH gnu_names gnu_count)
-if(NOT msvc_count EQUAL 5 OR NOT gnu_count EQUAL 5)
-  message(FATAL_ERROR "expected 5 names each, clang gave: ${msvc_names}; mingw gave: ${gnu_names}")
+if(NOT msvc_count EQUAL 6 OR NOT gnu_count EQUAL 6)
+  message(FATAL_ERROR "expected 6 names each, clang gave: ${msvc_names}; mingw gave: ${gnu_names}")
 endif()
 set(expected ${msvc_names} ${gnu_names})
 list(REMOVE_DUPLICATES expected)

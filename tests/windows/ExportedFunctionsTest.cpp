@@ -89,6 +89,8 @@ TEST_F(ExportedFunctionsTest, DecoratedNamesAreTheSameFunctions) {
       {"?UncompressUsing7ZToFolder@Orv7ZiplibIntf@@YAHPEB_WW4CompressionType@1@PEA_W@Z",
        "_ZN14Orv7ZiplibIntf25UncompressUsing7ZToFolderEPKwNS_15CompressionTypeEPw"},
       {"?UncompressXZ@@YAHPEB_WPEA_W@Z", "_Z12UncompressXZPKwPw"},
+      {"?FreeUncompressedBuffer@Orv7ZiplibIntf@@YAXPEAX@Z",
+       "_ZN14Orv7ZiplibIntf22FreeUncompressedBufferEPv"},
   };
   for (const auto& [msvc, gnu] : kNames) {
     SCOPED_TRACE(msvc);

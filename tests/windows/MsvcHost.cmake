@@ -28,12 +28,22 @@ run(${LLD_LINK} /nologo /entry:HostEntry /subsystem:console /nodefaultlib
 file(COPY ${DLLS} DESTINATION ${app})
 file(COPY ${SAMPLES}/hello.txt ${SAMPLES}/hello.txt.xz ${SAMPLES}/hello.txt.gz
      ${SAMPLES}/hello.zip DESTINATION ${app})
+# A zip whose second item has a device's name, which Windows would open instead of a file.
+find_program(PYTHON NAMES python3 REQUIRED)
+run(${PYTHON} -c "import sys, zipfile
+data = open(sys.argv[1], 'rb').read()
+with zipfile.ZipFile(sys.argv[2], 'w') as z:
+    z.writestr('first.txt', data)
+    z.writestr('aux.txt', data)" ${SAMPLES}/hello.txt ${app}/devices.zip)
 execute_process(COMMAND ${EMULATOR} ${app}/msvc_host.exe WORKING_DIRECTORY ${app}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "msvc_host.exe: step ${result} failed\n${output}${errors}")
 endif()
-# The one failure that the host provokes prints its message, without a line end.
-if(NOT output STREQUAL "Error: Can not open file as archive")
+# The failures that the host provokes print their messages, without a line end, each in its
+# place among the host's own text.
+set(expected "[host-before]Error: Can not open file as archive[host-after]")
+string(APPEND expected "Error: Can not open output fileout\\devices\\aux.txt")
+if(NOT output STREQUAL expected)
   message(FATAL_ERROR "msvc_host.exe printed '${output}'")
 endif()

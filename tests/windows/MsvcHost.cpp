@@ -4,7 +4,8 @@
 // and calls every exported function on the bundled samples in its working directory. It has no C
 // runtime of its own (none of Microsoft's is here): it imports the few system calls it needs, and
 // `free` from api-ms-win-crt-heap-l1-1-0.dll, the Universal C Runtime, as a program built with
-// /MD does.
+// /MD does. It writes its own text straight to the standard output handle, as a host whose C
+// runtime is not the library's appears there, so that the order of the two shows.
 //
 // Exit status: 0 when every call did what it should, else the number of the first step that
 // did not.
@@ -22,6 +23,19 @@ __declspec(dllimport) unsigned long GetFileAttributesW(const wchar_t* name);
 __declspec(dllimport) __declspec(noreturn) void ExitProcess(unsigned int code);
 __declspec(dllimport) void SetLastError(unsigned long code);
 __declspec(dllimport) unsigned long GetLastError();
+__declspec(dllimport) void* GetStdHandle(unsigned long which);
+__declspec(dllimport) int WriteFile(void* file, const void* buffer, unsigned long size,
+                                    unsigned long* written, void* overlapped);
+struct FindData {
+  unsigned long attributes;
+  unsigned long times[6];
+  unsigned long size_high, size_low, reserved[2];
+  wchar_t name[260];
+  wchar_t short_name[14];
+};
+__declspec(dllimport) void* FindFirstFileW(const wchar_t* pattern, FindData* data);
+__declspec(dllimport) int FindNextFileW(void* find, FindData* data);
+__declspec(dllimport) int FindClose(void* find);
 __declspec(dllimport) void free(void* block);
 }
 
@@ -67,6 +81,29 @@ bool SameBytes(const void* data, unsigned size, const FileBytes& file) {
   return true;
 }
 
+// Writes `text` to the standard output handle, past any C runtime's buffer.
+void WriteOut(const char* text) {
+  constexpr unsigned long kStdOutputHandle = static_cast<unsigned long>(-11);
+  unsigned long length = 0;
+  while (text[length] != 0)
+    ++length;
+  unsigned long written = 0;
+  WriteFile(GetStdHandle(kStdOutputHandle), text, length, &written, nullptr);
+}
+
+// The number of entries that the search `pattern` finds, "." and ".." included.
+unsigned CountEntries(const wchar_t* pattern) {
+  FindData data;
+  void* find = FindFirstFileW(pattern, &data);
+  if (find == reinterpret_cast<void*>(-1))
+    return 0;
+  unsigned count = 1;
+  while (FindNextFileW(find, &data))
+    ++count;
+  FindClose(find);
+  return count;
+}
+
 bool FileHoldsTheSample(const wchar_t* name) {
   ReadWhole(name, g_written);
   return g_written.size != ~0u && SameBytes(g_written.bytes, g_written.size, g_expected);
@@ -82,8 +119,18 @@ bool FreedOnTheHostsHeap(void* block) {
   return GetLastError() == kUntouched;
 }
 
-// The memory run of one sample: result 0 and the sample's bytes in a block the host frees.
-bool MemoryRunGivesTheSample(const wchar_t* archive, Orv7ZiplibIntf::CompressionType type) {
+// The library's own release of the block, which must not disturb the heap either.
+bool FreedByTheLibrary(void* block) {
+  constexpr unsigned long kUntouched = 0x0BADF00D;
+  SetLastError(kUntouched);
+  Orv7ZiplibIntf::FreeUncompressedBuffer(block);
+  return GetLastError() == kUntouched;
+}
+
+// The memory run of one sample: result 0 and the sample's bytes in a block that the host frees
+// with its own free, or with the library's FreeUncompressedBuffer.
+bool MemoryRunGivesTheSample(const wchar_t* archive, Orv7ZiplibIntf::CompressionType type,
+                             bool free_by_library) {
   ReadWhole(archive, g_archive);
   if (g_archive.size == ~0u)
     return false;
@@ -92,7 +139,7 @@ bool MemoryRunGivesTheSample(const wchar_t* archive, Orv7ZiplibIntf::Compression
   const int result = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(g_archive.bytes, g_archive.size,
                                                                type, out, out_size);
   const bool same = result == 0 && out != nullptr && SameBytes(out, out_size, g_expected);
-  return FreedOnTheHostsHeap(out) && same;
+  return (free_by_library ? FreedByTheLibrary(out) : FreedOnTheHostsHeap(out)) && same;
 }
 
 unsigned RunSteps() {
@@ -101,19 +148,22 @@ unsigned RunSteps() {
     return 1;
   if (OSKEVA_TOLV2_INTERNAL_Orv7ZipIntf() != 1)
     return 2;
-  if (!MemoryRunGivesTheSample(L"hello.txt.xz", Orv7ZiplibIntf::CompressionTypeXz))
+  if (!MemoryRunGivesTheSample(L"hello.txt.xz", Orv7ZiplibIntf::CompressionTypeXz,
+                               /*free_by_library=*/false))
     return 3;
-  if (!MemoryRunGivesTheSample(L"hello.txt.gz", Orv7ZiplibIntf::CompressionTypeGzip))
+  if (!MemoryRunGivesTheSample(L"hello.txt.gz", Orv7ZiplibIntf::CompressionTypeGzip,
+                               /*free_by_library=*/true))
     return 4;
-  // Data that is no archive: the run fails with 1 and hands out no block.
+  // Data that is no archive: the run fails with 1 and hands out no block. Its message stands
+  // between the host's text before and after the call.
   void* out = nullptr;
   unsigned int out_size = 7;
-  if (Orv7ZiplibIntf::UncompressUsing7ZToBuffer(g_expected.bytes, g_expected.size,
-                                                Orv7ZiplibIntf::CompressionTypeXz, out,
-                                                out_size) != 1 ||
-      out != nullptr) {
+  WriteOut("[host-before]");
+  const int not_an_archive = Orv7ZiplibIntf::UncompressUsing7ZToBuffer(
+      g_expected.bytes, g_expected.size, Orv7ZiplibIntf::CompressionTypeXz, out, out_size);
+  WriteOut("[host-after]");
+  if (not_an_archive != 1 || out != nullptr)
     return 5;
-  }
   wchar_t gzip_output[] = L"out\\from-gz.txt";
   if (Orv7ZiplibIntf::UncompressUsing7ZToFile(L"hello.txt.gz", Orv7ZiplibIntf::CompressionTypeGzip,
                                               gzip_output) != 0 ||
@@ -136,6 +186,22 @@ unsigned RunSteps() {
   wchar_t missing_output[] = L"out\\missing.txt";
   if (UncompressXZ(L"missing.xz", missing_output) != 1)
     return 10;
+  // The null device as the output file, by each of its names: written to, nothing made.
+  wchar_t nul[] = L"NUL";
+  wchar_t device_nul[] = L"\\\\.\\nul";
+  if (UncompressXZ(L"hello.txt.xz", nul) != 0 ||
+      Orv7ZiplibIntf::UncompressUsing7ZToFile(L"hello.txt.gz", Orv7ZiplibIntf::CompressionTypeGzip,
+                                              device_nul) != 0) {
+    return 11;
+  }
+  // A zip whose second item is named as a device: the first is extracted, the second refused
+  // (its message is printed) and nothing is made for it.
+  wchar_t devices[] = L"out\\devices";
+  if (Orv7ZiplibIntf::UncompressUsing7ZToFolder(L"devices.zip", Orv7ZiplibIntf::CompressionTypeZip,
+                                                devices) != 1 ||
+      !FileHoldsTheSample(L"out\\devices\\first.txt") || CountEntries(L"out\\devices\\*") != 3) {
+    return 12;
+  }
   return 0;
 }
 
