@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,7 +113,8 @@ void AwaitData(int fd) {
 
 // A signal while the data goes to a pipe that nobody reads (so the run cannot end first): the
 // child ends by that signal and TMPDIR is empty, the spooled standard input included. SIGKILL,
-// which nothing can handle, shows that the output's temporary has no name to outlive the run.
+// which nothing can handle, shows that the spool and the output's temporary have no name to
+// outlive the run.
 TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
   TempDir dir;
   MakeSingleItemArchives(dir.path(), "data", MakeTestData(2 << 20, 3, /*compressible=*/false));
@@ -126,6 +128,7 @@ TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
       {{"file", "gzip", "-", "-"}, true, SIGHUP},
       {{"xz", "-", "-"}, true, SIGPIPE},
       {{"file", "gzip", (dir / "data.gz").string(), "-"}, false, SIGKILL},
+      {{"x", "-c", "-"}, true, SIGKILL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments) + " " + strsignal(c.signal_number));
@@ -153,6 +156,44 @@ TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     EXPECT_EQ(Names(temp), std::vector<std::string>{});
     fs::remove_all(temp);
+  }
+}
+
+// SIGKILL while an archive is still coming through a pipe, standard input or a named pipe given
+// as the archive: its copy so far is in a file without a name, and TMPDIR stays empty. The
+// writes block until the child has read most of the first half, so the copy has begun.
+TEST(Orv7zSafetyTest, KilledWhileReadingAPipeLeavesNothing) {
+  TempDir dir;
+  MakeSingleItemArchives(dir.path(), "data", MakeTestData(4 << 20, 5, /*compressible=*/false));
+  const std::vector<uint8_t> archive = ReadFileBytes(dir / "data.gz");
+  const fs::path fifo = dir / "fifo";
+  for (const bool as_argument : {false, true}) {
+    SCOPED_TRACE(as_argument ? "named pipe argument" : "standard input");
+    const fs::path temp = dir / "tmp";
+    fs::create_directory(temp);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Launch how;
+    how.temp_folder = temp;
+    if (!as_argument)
+      how.input = fifo;
+    const pid_t child = Start(as_argument ? std::vector<std::string>{"xz", fifo.string(), "-"}
+                                          : std::vector<std::string>{"x", "-c", "-"},
+                              how);
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    for (size_t sent = 0; sent < archive.size() / 2;) {
+      const ssize_t wrote = write(writer, archive.data() + sent, archive.size() / 2 - sent);
+      ASSERT_GT(wrote, 0);
+      sent += static_cast<size_t>(wrote);
+    }
+    kill(child, SIGKILL);
+    const int status = Wait(child);
+    close(writer);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(Names(temp), std::vector<std::string>{});
+    fs::remove_all(temp);
+    fs::remove(fifo);
   }
 }
 
