@@ -160,24 +160,31 @@ TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
 }
 
 // SIGKILL while an archive is still coming through a pipe, standard input or a named pipe given
-// as the archive: its copy so far is in a file without a name, and TMPDIR stays empty. The
+// as the archive: its copy so far is in a file without a name, and TMPDIR stays empty; also where
+// the file system refuses O_TMPFILE (a stand-in preloaded), by a file unlinked once made. The
 // writes block until the child has read most of the first half, so the copy has begun.
 TEST(Orv7zSafetyTest, KilledWhileReadingAPipeLeavesNothing) {
   TempDir dir;
   MakeSingleItemArchives(dir.path(), "data", MakeTestData(4 << 20, 5, /*compressible=*/false));
   const std::vector<uint8_t> archive = ReadFileBytes(dir / "data.gz");
   const fs::path fifo = dir / "fifo";
-  for (const bool as_argument : {false, true}) {
-    SCOPED_TRACE(as_argument ? "named pipe argument" : "standard input");
+  const struct {
+    bool as_argument;
+    std::string preload;
+  } cases[] = {{false, ""}, {true, ""}, {false, REFUSED_TMPFILE_PATH}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.as_argument ? "named pipe argument" : "standard input") +
+                 (c.preload.empty() ? std::string() : ", O_TMPFILE refused"));
     const fs::path temp = dir / "tmp";
     fs::create_directory(temp);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Launch how;
     how.temp_folder = temp;
-    if (!as_argument)
+    how.preload = c.preload;
+    if (!c.as_argument)
       how.input = fifo;
-    const pid_t child = Start(as_argument ? std::vector<std::string>{"xz", fifo.string(), "-"}
-                                          : std::vector<std::string>{"x", "-c", "-"},
+    const pid_t child = Start(c.as_argument ? std::vector<std::string>{"xz", fifo.string(), "-"}
+                                            : std::vector<std::string>{"x", "-c", "-"},
                               how);
     const int writer = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
@@ -195,6 +202,27 @@ TEST(Orv7zSafetyTest, KilledWhileReadingAPipeLeavesNothing) {
     fs::remove_all(temp);
     fs::remove(fifo);
   }
+}
+
+// Where the file system refuses O_TMPFILE, the unlinked scratch files carry standard input and
+// standard output whole.
+TEST(Orv7zSafetyTest, WithoutTmpfileStandardStreamsStillPass) {
+  TempDir dir;
+  const std::vector<uint8_t> data = MakeTestData(300000, 12, /*compressible=*/false);
+  MakeSingleItemArchives(dir.path(), "data", data);
+  const fs::path temp = dir / "tmp";
+  fs::create_directory(temp);
+  const fs::path out = dir / "out";
+  const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Launch how;
+  how.input = dir / "data.xz";
+  how.output = output;
+  how.temp_folder = temp;
+  how.preload = REFUSED_TMPFILE_PATH;
+  EXPECT_EQ(RunToEnd({"x", "-c", "-"}, how), 0);
+  close(output);
+  EXPECT_TRUE(ReadFileBytes(out) == data);
+  EXPECT_EQ(Names(temp), std::vector<std::string>{});
 }
 
 // Cut short while x writes, by SIGXFSZ (a file size limit, as the shell's ulimit -f sets it):

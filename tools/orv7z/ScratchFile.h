@@ -11,8 +11,8 @@
 namespace orv7z {
 
 // Without a name (AnonymousFile) nothing of it can outlive the process, however it ends; in the
-// folder (Windows, or no O_TMPFILE or /proc) a signal that can be handled removes it, SIGKILL
-// does not. Thread safety: none; owned by one command.
+// folder (Windows, or no /proc) a signal that can be handled removes it, SIGKILL does not.
+// Thread safety: none; owned by one command.
 class ScratchFile {
  public:
   // Makes the file in the system's temporary folder; `name` is its name in the folder case.
