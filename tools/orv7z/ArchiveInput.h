@@ -33,9 +33,13 @@ class ArchiveInput {
   bool FromStandardInput() const { return from_standard_input_; }
   // The archive's size in bytes.
   uint64_t Size() const { return size_; }
-  // Removes a spooled copy's temporary folder, if any (a nameless copy goes with this object).
-  // Returns 0 or the error number of what stayed.
-  int RemoveSpool() { return spool_.Remove(); }
+  // Closes File() and removes a spooled copy's temporary folder, if any (a nameless copy goes
+  // with this object); Windows cannot remove a file still open. Returns 0 or the error number of
+  // what stayed.
+  int RemoveSpool() {
+    file_.reset();
+    return spool_.Remove();
+  }
 
  private:
   using FileCloser = int (*)(std::FILE*);
