@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,7 +113,8 @@ void AwaitData(int fd) {
 
 // A signal while the data goes to a pipe that nobody reads (so the run cannot end first): the
 // child ends by that signal and TMPDIR is empty, the spooled standard input included. SIGKILL,
-// which nothing can handle, shows that the output's temporary has no name to outlive the run.
+// which nothing can handle, shows that the spool and the output's temporary have no name to
+// outlive the run.
 TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
   TempDir dir;
   MakeSingleItemArchives(dir.path(), "data", MakeTestData(2 << 20, 3, /*compressible=*/false));
@@ -126,6 +128,7 @@ TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
       {{"file", "gzip", "-", "-"}, true, SIGHUP},
       {{"xz", "-", "-"}, true, SIGPIPE},
       {{"file", "gzip", (dir / "data.gz").string(), "-"}, false, SIGKILL},
+      {{"x", "-c", "-"}, true, SIGKILL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments) + " " + strsignal(c.signal_number));
@@ -154,6 +157,72 @@ TEST(Orv7zSafetyTest, ASignalLeavesNoTemporary) {
     EXPECT_EQ(Names(temp), std::vector<std::string>{});
     fs::remove_all(temp);
   }
+}
+
+// SIGKILL while an archive is still coming through a pipe, standard input or a named pipe given
+// as the archive: its copy so far is in a file without a name, and TMPDIR stays empty; also where
+// the file system refuses O_TMPFILE (a stand-in preloaded), by a file unlinked once made. The
+// writes block until the child has read most of the first half, so the copy has begun.
+TEST(Orv7zSafetyTest, KilledWhileReadingAPipeLeavesNothing) {
+  TempDir dir;
+  MakeSingleItemArchives(dir.path(), "data", MakeTestData(4 << 20, 5, /*compressible=*/false));
+  const std::vector<uint8_t> archive = ReadFileBytes(dir / "data.gz");
+  const fs::path fifo = dir / "fifo";
+  const struct {
+    bool as_argument;
+    std::string preload;
+  } cases[] = {{false, ""}, {true, ""}, {false, REFUSED_TMPFILE_PATH}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.as_argument ? "named pipe argument" : "standard input") +
+                 (c.preload.empty() ? std::string() : ", O_TMPFILE refused"));
+    const fs::path temp = dir / "tmp";
+    fs::create_directory(temp);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Launch how;
+    how.temp_folder = temp;
+    how.preload = c.preload;
+    if (!c.as_argument)
+      how.input = fifo;
+    const pid_t child = Start(c.as_argument ? std::vector<std::string>{"xz", fifo.string(), "-"}
+                                            : std::vector<std::string>{"x", "-c", "-"},
+                              how);
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    for (size_t sent = 0; sent < archive.size() / 2;) {
+      const ssize_t wrote = write(writer, archive.data() + sent, archive.size() / 2 - sent);
+      ASSERT_GT(wrote, 0);
+      sent += static_cast<size_t>(wrote);
+    }
+    kill(child, SIGKILL);
+    const int status = Wait(child);
+    close(writer);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(Names(temp), std::vector<std::string>{});
+    fs::remove_all(temp);
+    fs::remove(fifo);
+  }
+}
+
+// Where the file system refuses O_TMPFILE, the unlinked scratch files carry standard input and
+// standard output whole.
+TEST(Orv7zSafetyTest, WithoutTmpfileStandardStreamsStillPass) {
+  TempDir dir;
+  const std::vector<uint8_t> data = MakeTestData(300000, 12, /*compressible=*/false);
+  MakeSingleItemArchives(dir.path(), "data", data);
+  const fs::path temp = dir / "tmp";
+  fs::create_directory(temp);
+  const fs::path out = dir / "out";
+  const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Launch how;
+  how.input = dir / "data.xz";
+  how.output = output;
+  how.temp_folder = temp;
+  how.preload = REFUSED_TMPFILE_PATH;
+  EXPECT_EQ(RunToEnd({"x", "-c", "-"}, how), 0);
+  close(output);
+  EXPECT_TRUE(ReadFileBytes(out) == data);
+  EXPECT_EQ(Names(temp), std::vector<std::string>{});
 }
 
 // Cut short while x writes, by SIGXFSZ (a file size limit, as the shell's ulimit -f sets it):

@@ -41,7 +41,7 @@ TEST(Orv7zShellTest, StandardInputIsReadToItsEnd) {
   TempDir dir;
   const std::vector<uint8_t> data = MakeTestData(300000, 8, /*compressible=*/false);
   MakeSingleItemArchives(dir.path(), "data", data);
-  MakeZip(dir / "data.zip", "zipfile.ZipFile(path, 'w').write(sys.argv[0], 'inner.bin')");
+  MakeZip(dir / "data.zip", "zipfile.ZipFile(path, 'w').write(path[:-4], 'inner.bin')");
   const std::string tool = Tool();
   const std::string xz = Q(dir / "data.xz");
   const std::string gz = Q(dir / "data.gz");
@@ -63,8 +63,16 @@ TEST(Orv7zShellTest, StandardInputIsReadToItsEnd) {
   ASSERT_EQ(
       RunCommand("cat " + Q(dir / "data.zip") + " | " + tool + " folder - " + Q(dir / "unzipped")),
       0);
-  EXPECT_TRUE(std::filesystem::exists(dir / "unzipped" / "inner.bin"));
+  EXPECT_TRUE(ReadFileBytes(dir / "unzipped" / "inner.bin") == data);
   EXPECT_EQ(RunCommand(tool + " -q test - < " + Q(dir / "data.zip") + " > /dev/null"), 0);
+#if !defined(_WIN32)
+  // A named pipe given as the archive is copied alike, and its item is named after the pipe.
+  const std::string fifo = Q(dir / "piped.gz");
+  ASSERT_EQ(RunCommand("mkfifo " + fifo + " && (cat " + gz + " > " + fifo + " &) && " + tool +
+                       " list " + fifo + " > " + out),
+            0);
+  EXPECT_NE(Text(ReadFileBytes(dir / "out")).find("  piped\n"), std::string::npos);
+#endif
 }
 
 TEST(Orv7zTest, StandardOutputCarriesTheDataOnly) {

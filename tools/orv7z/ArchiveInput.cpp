@@ -1,4 +1,4 @@
-// The archive argument: checked for reading, or spooled to a temporary file when it is standard
+// The archive argument: checked for reading, or spooled to a scratch file when it is standard
 // input or another stream without a size (a pipe, a terminal, a process substitution).
 #include "orv7z/ArchiveInput.h"
 
@@ -36,29 +36,28 @@ int ArchiveInput::Open(const std::string& argument, ProgressMeter* meter) {
 }
 
 int ArchiveInput::Spool(std::FILE* source, ProgressMeter* meter) {
-  if (const int error = spool_.Create(); error != 0)
+  if (const int error = spool_.Create("input"); error != 0)
     return FileError(name_, error);
-  const std::u8string utf8 = (spool_.Path() / "input").u8string();
-  const std::string spooled(utf8.begin(), utf8.end());
+  const std::string& spooled = spool_.Path();
   {
     std::unique_ptr<std::FILE, FileCloser> copy(OpenFile(spooled, "wb"), std::fclose);
     if (!copy)
-      return FileError(spooled, errno);
+      return FileError(spool_.Where(), errno);
     bool writing = false;
     const auto copied = [meter](uint64_t bytes) {
       if (meter != nullptr)
         meter->Update(bytes);
     };
     if (const int error = CopyToEnd(source, copy.get(), &writing, copied); error != 0)
-      return FileError(writing ? spooled : name_, error);
+      return FileError(writing ? spool_.Where() : name_, error);
     if (std::fclose(copy.release()) != 0)
-      return FileError(spooled, errno);
+      return FileError(spool_.Where(), errno);
   }
   path_ = spooled;
   file_.reset(OpenFile(path_, "rb"));
   FileStatus status;
   if (!file_ || !StatusOfOpenFile(file_.get(), &status))
-    return FileError(spooled, errno);
+    return FileError(spool_.Where(), errno);
   size_ = status.size;
   return 0;
 }

@@ -1,6 +1,7 @@
 // The archive argument of a command: a regular file that the tool has checked it can read, or
-// standard input ("-") or another stream copied to its end into a temporary file, since the
-// library and 7z.dll read an archive by name and seek in it.
+// standard input ("-") or another stream copied to its end into a temporary file (one without a
+// name where the system has them), since the library and 7z.dll read an archive by name and seek
+// in it.
 #ifndef TOOLS_ORV7Z_ARCHIVEINPUT_H_
 #define TOOLS_ORV7Z_ARCHIVEINPUT_H_
 
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "orv7z/Progress.h"
-#include "orv7z/TempFolder.h"
+#include "orv7z/ScratchFile.h"
 
 namespace orv7z {
 
@@ -21,7 +22,8 @@ class ArchiveInput {
   // kExitUsageError; returns 0 otherwise. `meter` (may be null) hears of a copy's progress.
   int Open(const std::string& argument, ProgressMeter* meter = nullptr);
 
-  // The path of a readable regular file with the archive's bytes (UTF-8).
+  // The path of a readable regular file with the archive's bytes (UTF-8); a spooled copy's
+  // path names no file in a folder (/proc/self/fd/N on Linux).
   const std::string& Path() const { return path_; }
   // The archive, open for reading at its start.
   std::FILE* File() const { return file_.get(); }
@@ -31,16 +33,21 @@ class ArchiveInput {
   bool FromStandardInput() const { return from_standard_input_; }
   // The archive's size in bytes.
   uint64_t Size() const { return size_; }
-  // Removes the spooled copy, if any. Returns 0 or the error number of what stayed.
-  int RemoveSpool() { return spool_.Remove(); }
+  // Closes File() and removes a spooled copy's temporary folder, if any (a nameless copy goes
+  // with this object); Windows cannot remove a file still open. Returns 0 or the error number of
+  // what stayed.
+  int RemoveSpool() {
+    file_.reset();
+    return spool_.Remove();
+  }
 
  private:
   using FileCloser = int (*)(std::FILE*);
 
-  // Copies `source` to its end into a file of the temporary folder, which becomes the archive.
+  // Copies `source` to its end into a scratch file, which becomes the archive.
   int Spool(std::FILE* source, ProgressMeter* meter);
 
-  TempFolder spool_;
+  ScratchFile spool_;
   std::string path_;
   std::string name_;
   bool from_standard_input_ = false;

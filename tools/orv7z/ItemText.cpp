@@ -25,7 +25,8 @@ std::string ItemName(const ArchiveItem& item, const ArchiveInput& input,
   }
   if (input.FromStandardInput())
     return input.Name();
-  const std::u8string file_name = std::filesystem::u8path(input.Path()).filename().u8string();
+  // The argument's name: a spooled stream's copy has a name of its own, or none.
+  const std::u8string file_name = std::filesystem::u8path(input.Name()).filename().u8string();
   const std::string archive_name(file_name.begin(), file_name.end());
   return OutputName(format, archive_name).value_or(archive_name);
 }

@@ -8,7 +8,7 @@
 #include "orv7z/LibraryRun.h"
 #include "orv7z/OpenedArchive.h"
 #include "orv7z/Progress.h"
-#include "orv7z/TempFolder.h"
+#include "orv7z/ScratchFile.h"
 #include "orv7z/Utf16Text.h"
 
 namespace orv7z {
@@ -20,34 +20,6 @@ std::string Utf8Path(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
-
-// Where a run bound for standard output writes: a file without a name where the system has
-// them, else a file in a private temporary folder, which a signal removes too.
-class ScratchOutput {
- public:
-  int Create() {
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error)
-      return error.value();
-    if (anonymous_.Create(Utf8Path(base))) {
-      path_ = anonymous_.Path();
-      return 0;
-    }
-    if (const int folder_error = folder_.Create(); folder_error != 0)
-      return folder_error;
-    path_ = Utf8Path(folder_.Path() / "output");
-    return 0;
-  }
-  const std::string& Path() const { return path_; }
-  // Removes a temporary folder's file. Returns 0 or the error number of what stayed.
-  int Remove() { return folder_.Remove(); }
-
- private:
-  AnonymousFile anonymous_;
-  TempFolder folder_;
-  std::string path_;
-};
 
 // Copies what the run wrote to `path` to standard output. Returns 0 or the exit status.
 int CopyToStandardOutput(const std::string& path) {
@@ -114,10 +86,11 @@ uint64_t ExpectedSize(const ArchiveInput& input, const ArchiveFormat& format) {
 int RunToFile(const Options& options, ArchiveInput& input, const ArchiveFormat& format,
               const std::string& output, const std::string& output_name, const LibraryCall& call) {
   const bool to_standard_output = output == "-";
-  ScratchOutput scratch;
+  // A file without a name where the system has them, so that nothing of it outlives the run.
+  ScratchFile scratch;
   std::string path = output;
   if (to_standard_output) {
-    if (const int error = scratch.Create(); error != 0)
+    if (const int error = scratch.Create("output"); error != 0)
       return FileError(DisplayName("-", true), error);
     path = scratch.Path();
   }

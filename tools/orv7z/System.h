@@ -67,9 +67,9 @@ class StandardOutputRedirect {
 // closed or the process ends, however it ends. Null with errno set on failure.
 std::FILE* OpenScratchStream();
 
-// A file for the library to write that disappears with the process: Linux makes it without a
-// name (O_TMPFILE) in `folder` and gives the library its /proc/self/fd path. False with errno
-// set where the system or the folder's file system has no such files.
+// A file for the library to open by name that disappears with the process: Linux makes it
+// without a name in `folder` (O_TMPFILE, else made and unlinked at once) and gives the library
+// its /proc/self/fd path. False with errno set where the system has no such files.
 class AnonymousFile {
  public:
   AnonymousFile() = default;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -99,9 +100,30 @@ AnonymousFile::~AnonymousFile() {
     close(descriptor_);
 }
 
+namespace {
+
+// A file made in `folder` and unlinked at once, where the file system refuses O_TMPFILE (an
+// older overlayfs, NFS): only a kill between the two calls could leave it. -1 on failure.
+int MakeUnlinkedFile(const std::string& folder) {
+  std::string name = folder + "/orv7z-XXXXXX";
+  const int descriptor = mkostemp(name.data(), O_CLOEXEC);
+  if (descriptor >= 0 && unlink(name.c_str()) != 0) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
 bool AnonymousFile::Create(const std::string& folder) {
 #if defined(O_TMPFILE)
   descriptor_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (descriptor_ < 0)
+    descriptor_ = MakeUnlinkedFile(folder);
   if (descriptor_ < 0)
     return false;
   path_ = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -114,11 +136,6 @@ bool AnonymousFile::Create(const std::string& folder) {
     return false;
   }
   return true;
-#else
-  (void)folder;
-  errno = ENOTSUP;
-  return false;
-#endif
 }
 
 int MakePrivateFolder(const std::string& path) {

@@ -137,8 +137,9 @@ std::FILE* OpenScratchStream() {
   return _wfopen(name.c_str(), L"w+bD");
 }
 
-// The library opens its output by name without sharing deletion, which a file made to go away
-// on close (FILE_FLAG_DELETE_ON_CLOSE) requires: Windows has no nameless file that it could open.
+// The library opens the archive and its output by name without sharing deletion, which a file
+// made to go away on close (FILE_FLAG_DELETE_ON_CLOSE) requires: Windows has no nameless file
+// that it could open, so the scratch files stay in a temporary folder that signals remove.
 AnonymousFile::~AnonymousFile() = default;
 
 bool AnonymousFile::Create(const std::string& folder) {
