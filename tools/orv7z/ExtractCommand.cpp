@@ -83,8 +83,9 @@ int ExtractSingleItem(const Options& options, ArchiveInput& input, const Archive
     return status;
   if (const int error = MoveIntoPlace(staged, output, options.force); error != 0)
     return FileError(output, error);
+  const std::string staging_path = Utf8(staging.Path());
   if (const int error = staging.Remove(); error != 0)
-    return FileError(Utf8(staging.Path()), error);
+    return FileError(staging_path, error);
   return kExitSuccess;
 }
 

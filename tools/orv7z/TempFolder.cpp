@@ -27,7 +27,8 @@ int TempFolder::Remove() {
   std::filesystem::remove_all(path_, error);
   on_signal_.reset();
   path_.clear();
-  return error.value();
+  // An error number as the messages read it (on Windows the system's code is mapped to one).
+  return error ? error.default_error_condition().value() : 0;
 }
 
 int TempFolder::Create() {
