@@ -6,8 +6,8 @@ bgzf.gz            bgzip (BGZF, 64 KiB members) of a 200 MB text-like file
 members.gz         1000 gzip members of 64 KiB each
 disk-pigz9.gz      a disk image (512 MiB of zeros, then 64 MiB of random bytes) by pigz -9
 disk-igzip1.gz     the same image by igzip -1
-fixed.gz           zlib's fixed-Huffman blocks (Z_FIXED) over 18 MB of text: long blocks
-fixed-32k.gz       fixed-Huffman blocks whose matches all reach back 32768 bytes
+fixed.gz           zlib's fixed-Huffman blocks (Z_FIXED) over 30 MB of text: 18 MB of long blocks
+fixed-32k.gz       fixed-Huffman blocks whose matches all reach back 32768 bytes (18 MB)
 stored-padding.gz  stored blocks whose padding bits after the block header are set
 dynamic-1g.gz      one dynamic block that expands 1 MiB to 1 GiB of zeros
 blocks.xz          xz -6 with 4 MiB blocks over 64 MB of text (multi-block, threaded decoding)
@@ -57,11 +57,13 @@ class BitWriter:
         return bytes(self.out)
 
 
-def fixed_literal(w, byte):
-    if byte < 144:
-        w.code(0x30 + byte, 8)
-    else:
-        w.code(0x190 + byte - 144, 9)
+def reversed_code(code, length):
+    return int(format(code, "0%db" % length)[::-1], 2)
+
+
+# Fixed-Huffman literal codes, bit-reversed for the LSB-first stream: (value, length).
+FIXED_LITERALS = [(reversed_code(0x30 + b, 8), 8) if b < 144 else
+                  (reversed_code(0x190 + b - 144, 9), 9) for b in range(256)]
 
 
 def gzip_wrap(deflate, data_crc, size):
@@ -70,42 +72,31 @@ def gzip_wrap(deflate, data_crc, size):
 
 
 def make_fixed_32k(path, rng):
-    """A 32 KiB random prefix as literals, then matches of 258 bytes at distance 32768."""
-    prefix = rng.randbytes(32768)
-    total = 64 * MIB
-    matches = (total - len(prefix)) // 258
+    """Fixed-Huffman blocks of 1.5 MB of output each: 64 random literals, then a match of 258
+    bytes at distance 32768, over and over, after a first 32 KiB of literals. About 18 MB of
+    deflate data, so that it is long enough for the parallel inflate."""
+    data = bytearray(rng.randbytes(32768))
+    match = (reversed_code(0xC5, 8), 8)  # length code 285: 258 bytes
+    distance = (reversed_code(29, 5) | (8191 << 5), 18)  # code 29 + 8191 = 32768
     w = BitWriter()
-    per_block = 6000  # matches per block: about 1.5 MB of output each
-    w.put(0, 1)
-    w.put(1, 2)
-    for b in prefix:
-        fixed_literal(w, b)
-    done = 0
-    while done < matches:
-        count = min(per_block, matches - done)
-        for _ in range(count):
-            w.code(0xC5, 8)  # length code 285: 258 bytes
-            w.code(29, 5)  # distance code 29 ...
-            w.put(8191, 13)  # ... + 8191 = 32768
-        done += count
-        w.code(0, 7)  # end of block
-        last = done == matches
-        w.put(1 if last else 0, 1)
-        w.put(1, 2)
-        if last:
-            break
-    w.code(0, 7)
-    size = len(prefix) + matches * 258
-    period = prefix
-    crc = 0
-    data_crc_chunk = period * 64
-    left = size
-    while left > 0:
-        piece = data_crc_chunk[: min(left, len(data_crc_chunk))]
-        crc = zlib.crc32(piece, crc)
-        left -= len(piece)
+    w.put(0b010, 3)  # not final, fixed
+    for b in data:
+        w.put(*FIXED_LITERALS[b])
+    units = 250000
+    for unit in range(units):
+        literals = rng.randbytes(64)
+        for b in literals:
+            w.put(*FIXED_LITERALS[b])
+        data += literals
+        w.put(*match)
+        w.put(*distance)
+        data += data[-32768:-32768 + 258]
+        if unit % 4600 == 4599 or unit == units - 1:
+            w.put(0, 7)  # end of block
+            w.put(0b011 if unit == units - 1 else 0b010, 3)
+    w.put(0, 7)  # the final block is empty
     with open(path, "wb") as f:
-        f.write(gzip_wrap(w.bytes(), crc, size))
+        f.write(gzip_wrap(w.bytes(), zlib.crc32(data), len(data)))
 
 
 def make_stored_padding(path, data):
@@ -234,10 +225,10 @@ def main():
         run("igzip -1 -c '%s' > '%s'" % (at("disk.img"), at("disk-igzip1.gz")))
         os.remove(at("disk.img"))
     if missing("fixed.gz"):
-        text = text or open(at("text-200m.bin"), "rb").read(64 * MIB)
+        text = open(at("text-200m.bin"), "rb").read(64 * MIB)
         c = zlib.compressobj(6, zlib.DEFLATED, 31, 9, zlib.Z_FIXED)
         with open(at("fixed.gz"), "wb") as f:
-            f.write(c.compress(text[:18 * 1000 * 1000]) + c.flush())
+            f.write(c.compress(text[:30 * 1000 * 1000]) + c.flush())
     if missing("fixed-32k.gz"):
         make_fixed_32k(at("fixed-32k.gz"), rng)
     if missing("stored-padding.gz"):

@@ -40,7 +40,8 @@ timed() {
   while [ $# -gt 0 ]; do
     args+=(-n "$1" "$2")
     local rss
-    rss=$( { /usr/bin/time -f '%M' bash -c "$2" > /dev/null 2> /dev/null; } 2>&1 | tail -n 1)
+    /usr/bin/time -o "$results/rss" -f '%M' bash -c "$2" > /dev/null 2>&1 || true
+    rss=$(tail -n 1 "$results/rss")
     printf '%-18s %-28s %8s KiB\n' "$input" "$1" "$rss" >> "$results/memory.txt"
     shift 2
   done
