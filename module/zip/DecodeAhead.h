@@ -78,9 +78,6 @@ class DecodeAhead {
   // extract it itself. Schedules the entries after it first, so the workers keep busy.
   bool Take(size_t position, DecodedEntry* entry);
 
-  // The worker threads that started: fewer than asked where the system refused more.
-  size_t Workers() const { return workers_.size(); }
-
  private:
   struct Batch;
   struct Slot;
