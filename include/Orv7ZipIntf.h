@@ -87,6 +87,21 @@
 // and a single-threaded host sees no difference. While one runs, nothing else in the host may
 // rely on, or change, the working directory.
 //
+// Memory of the zip and xz engines. Beyond the archive's input and the output, 7z.dll's
+// engines hold a budget of 64 MiB, or a quarter of the memory that the system reports left
+// where that is less (a control group's memory.max, RLIMIT_AS, RLIMIT_DATA); under an
+// address-space limit they also start fewer threads. Zip: the small entries decoded ahead of
+// the one being written (each entry's compressed and decompressed bytes, the reads that hold
+// them and buffers kept for reuse) stay within it; an entry too large to decode ahead (over
+// 4 MiB) streams through 1.25 MiB of buffers and one decoder, which for LZMA or xz entries
+// takes what the entry's dictionary needs, up to 136 MiB. Xz: liblzma's threads keep their
+// blocks' buffers within the budget, decoding on fewer threads, down to one, where blocks are
+// larger; the one-thread decoder takes what the file's dictionary needs (xz -9: 65 MiB) and
+// 2 MiB of buffers, and a file needing more than 1 GiB is refused as unsupported. A thread
+// that cannot be started, or memory that the zip decode-ahead cannot get, makes the engine
+// decode on fewer threads or stream the entry, with the same output and result; only when the
+// one-thread path itself cannot get memory does a run fail.
+//
 // Hostile archives. Item names come from the archive and are not trusted. An item whose path is
 // absolute (it begins with a backslash or a slash), names a drive (its second character is a
 // colon) or has a component ".." is refused: "Error: Can not open output file" and the path are

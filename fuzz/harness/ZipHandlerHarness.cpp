@@ -1,6 +1,7 @@
 // Fuzz body: the zip handler on arbitrary bytes, through an in-memory IInStream: Open, every
 // property of every item, and Extract into discarding streams, once with every entry streamed on
-// the caller's thread and once decoded ahead on two workers: the two must agree.
+// the caller's thread and once decoded ahead on two workers: the two must agree. As the input
+// chooses, the second worker cannot be started, or every fifth buffer cannot be had.
 #include <vector>
 
 #include "FuzzHarnesses.h"
@@ -10,6 +11,7 @@
 #include "support/MemoryInStream.h"
 #include "support/RecordingExtractCallback.h"
 #include "support/TestSupport.h"
+#include "system/EngineResources.h"
 #include "zip/ZipHandler.h"
 
 int FuzzZipHandler(const uint8_t* data, size_t size) {
@@ -63,6 +65,10 @@ int FuzzZipHandler(const uint8_t* data, size_t size) {
   const Outcome streamed = extract("off");
   for (int32_t result : streamed.results)
     FUZZ_CHECK(result >= 0 && result <= kOpResultWrongPassword);
+  unsigned buffers = 0;
+  const orvmodule::ScopedEngineResourceFaults faults(
+      [&](unsigned start) { return (options & 0x40) != 0 && start == 2; },
+      [&](size_t) { return (options & 0x80) != 0 && ++buffers % 5 == 0; });
   const Outcome ahead = extract("2");
   FUZZ_CHECK(ahead.result == streamed.result);
   FUZZ_CHECK(ahead.results == streamed.results);

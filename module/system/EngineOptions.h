@@ -30,7 +30,9 @@ struct EngineOptions {
 };
 
 // The options the shipped module runs with: workers from the cores the system grants the
-// process, less the caller's own.
+// process, less the caller's own; the budget 64 MiB, or a quarter of the memory that the system
+// reports left (cgroup memory.max, RLIMIT_AS, RLIMIT_DATA) where that is less, and fewer
+// workers under an address-space limit (each maps a stack).
 EngineOptions DefaultEngineOptions();
 
 }  // namespace orvmodule

@@ -18,25 +18,48 @@ namespace {
 
 constexpr size_t kOutBufferSize = 1 << 20;
 
-uint32_t DecoderThreads() {
-  const uint32_t cores = lzma_cputhreads();
-  return std::clamp<uint32_t>(cores, 1, kMaxThreads);
+// liblzma's threads: the caller's and the workers', at most kMaxThreads; 0 (its one-thread
+// decoder) without workers.
+uint32_t DecoderThreads(const EngineOptions& engine) {
+  if (engine.workers == 0)
+    return 0;
+  return std::min<uint32_t>(engine.workers, kMaxThreads - 1) + 1;
 }
 
-XzDecoder::Options DecoderOptions(bool threaded, bool ignore_check) {
+XzDecoder::Options DecoderOptions(uint32_t threads, bool ignore_check,
+                                  const EngineOptions& engine) {
   XzDecoder::Options options;
-  options.threads = threaded ? DecoderThreads() : 0;
+  options.threads = threads;
   options.ignore_check = ignore_check;
   options.memlimit_stop = kMemLimitStop;
-  options.memlimit_threading = kMemLimitThreading;
+  // Above the budget liblzma decodes on fewer threads, down to one, rather than fail.
+  options.memlimit_threading = engine.memory_budget_bytes;
   return options;
 }
 
-// Decodes one stream from the reader's position; `writer` null discards. `*status` is
-// kStreamEnd at the stream's end (the reader then stands just after it) or the decoder's error.
-HRESULT DecodeStream(InStreamReader& reader, ItemWriter* writer, uint8_t* out, bool threaded,
-                     bool ignore_check, DecodeStatus* status) {
-  XzDecoder decoder(DecoderOptions(threaded, ignore_check));
+// Where one stream's output goes: the first `skip` bytes (written by an earlier attempt) are
+// dropped, the rest go to `writer`; null discards all. `written` counts what the attempt has
+// decoded, dropped or not.
+struct StreamOutput {
+  ItemWriter* writer = nullptr;
+  uint64_t skip = 0;
+  uint64_t decoded = 0;
+};
+
+HRESULT Deliver(StreamOutput& output, const uint8_t* data, size_t size) {
+  const uint64_t begin = output.decoded;
+  output.decoded += size;
+  if (output.writer == nullptr || output.decoded <= output.skip)
+    return S_OK;
+  const size_t dropped = begin < output.skip ? static_cast<size_t>(output.skip - begin) : 0;
+  return output.writer->Write(data + dropped, size - dropped);
+}
+
+// Decodes one stream from the reader's position into `output`. `*status` is kStreamEnd at the
+// stream's end (the reader then stands just after it) or the decoder's error.
+HRESULT DecodeStream(InStreamReader& reader, StreamOutput& output, uint8_t* out,
+                     const XzDecoder::Options& options, DecodeStatus* status) {
+  XzDecoder decoder(options);
   if (decoder.InitStatus() != DecodeStatus::kOk) {
     *status = decoder.InitStatus();
     return S_OK;
@@ -47,8 +70,9 @@ HRESULT DecodeStream(InStreamReader& reader, ItemWriter* writer, uint8_t* out, b
       HRESULT hr = reader.Fill(&eof);
       if (FAILED(hr))
         return hr;
-      if (writer != nullptr) {
-        hr = writer->ReportProgress(reader.Position());
+      // A second attempt reports no progress until it passes the first.
+      if (output.writer != nullptr && output.decoded >= output.skip) {
+        hr = output.writer->ReportProgress(reader.Position());
         if (FAILED(hr))
           return hr;
       }
@@ -59,8 +83,8 @@ HRESULT DecodeStream(InStreamReader& reader, ItemWriter* writer, uint8_t* out, b
     const DecodeStatus result = decoder.Decode(reader.Data(), in_before, eof && in_before == 0,
                                                &consumed, out, kOutBufferSize, &produced);
     reader.Consume(consumed);
-    if (produced > 0 && writer != nullptr) {
-      HRESULT hr = writer->Write(out, produced);
+    if (produced > 0) {
+      HRESULT hr = Deliver(output, out, produced);
       if (FAILED(hr))
         return hr;
     }
@@ -75,6 +99,24 @@ HRESULT DecodeStream(InStreamReader& reader, ItemWriter* writer, uint8_t* out, b
         return hr;
     }
   }
+}
+
+// Decodes one stream on liblzma's threads; when they cannot be had (a thread that cannot be
+// started, or memory for one, which liblzma reports as out of memory), decodes it again on one
+// thread from its start, writing only what the first attempt did not.
+HRESULT DecodeStreamOnThreads(InStreamReader& reader, ItemWriter& writer, uint8_t* out,
+                              const EngineOptions& engine, DecodeStatus* status) {
+  const UInt64 stream_start = reader.Position();
+  const uint32_t threads = DecoderThreads(engine);
+  StreamOutput output{&writer};
+  HRESULT hr = DecodeStream(reader, output, out, DecoderOptions(threads, false, engine), status);
+  if (FAILED(hr) || *status != DecodeStatus::kOutOfMemory || threads == 0)
+    return hr;
+  hr = reader.SeekTo(stream_start);
+  if (FAILED(hr))
+    return hr;
+  StreamOutput again{&writer, output.decoded};
+  return DecodeStream(reader, again, out, DecoderOptions(0, false, engine), status);
 }
 
 // Skips stream padding (zero bytes) after a stream; `*zeros` is how many there were.
@@ -116,13 +158,13 @@ struct IndexDeleter {
 
 }  // namespace
 
-HRESULT DecodeXzFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) {
+HRESULT DecodeXzFile(InStreamReader& reader, ItemWriter& writer, const EngineOptions& engine,
+                     Int32* op_result) {
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
   for (;;) {
     const UInt64 stream_start = reader.Position();
     DecodeStatus status = DecodeStatus::kOk;
-    HRESULT hr = DecodeStream(reader, &writer, out.get(), /*threaded=*/true,
-                              /*ignore_check=*/false, &status);
+    HRESULT hr = DecodeStreamOnThreads(reader, writer, out.get(), engine, &status);
     if (FAILED(hr))
       return hr;
     if (status == DecodeStatus::kOutOfMemory)
@@ -134,8 +176,8 @@ HRESULT DecodeXzFile(InStreamReader& reader, ItemWriter& writer, Int32* op_resul
       if (FAILED(hr))
         return hr;
       DecodeStatus again = DecodeStatus::kOk;
-      hr = DecodeStream(reader, nullptr, out.get(), /*threaded=*/false, /*ignore_check=*/true,
-                        &again);
+      StreamOutput discard;
+      hr = DecodeStream(reader, discard, out.get(), DecoderOptions(0, true, engine), &again);
       if (FAILED(hr))
         return hr;
       *op_result = again == DecodeStatus::kStreamEnd ? kOpResultCrcError : kOpResultDataError;

@@ -24,7 +24,7 @@ class XzHandler : public SingleItemHandler {
 
  protected:
   HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
-    return DecodeXzFile(reader, writer, op_result);
+    return DecodeXzFile(reader, writer, DefaultEngineOptions(), op_result);
   }
 };
 

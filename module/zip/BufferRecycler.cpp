@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include "system/EngineResources.h"
+
 namespace orvmodule::zip {
 
 RecycledBuffer& RecycledBuffer::operator=(RecycledBuffer&& other) noexcept {
@@ -24,7 +26,7 @@ RecycledBuffer::~RecycledBuffer() {
 RecycledBuffer BufferRecycler::Get(size_t size) {
   RecycledBuffer buffer;
   if (size < kMinBytes) {
-    buffer.bytes_.reset(new uint8_t[size > 0 ? size : 1]);
+    buffer.bytes_ = AllocateEngineBuffer(size);
     return buffer;
   }
   const size_t capacity = std::bit_ceil(size);
@@ -40,7 +42,7 @@ RecycledBuffer BufferRecycler::Get(size_t size) {
       return buffer;
     }
   }
-  buffer.bytes_.reset(new uint8_t[capacity]);
+  buffer.bytes_ = AllocateEngineBuffer(capacity);
   return buffer;
 }
 

@@ -43,7 +43,7 @@ class BufferRecycler {
   BufferRecycler(const BufferRecycler&) = delete;
   BufferRecycler& operator=(const BufferRecycler&) = delete;
 
-  // Throws std::bad_alloc when memory is short.
+  // Throws std::bad_alloc when memory is short (a kept buffer is reused before that is asked).
   RecycledBuffer Get(size_t size);
 
  private:

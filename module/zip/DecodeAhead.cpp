@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
+#include "system/EngineResources.h"
 #include "zip/Crc32.h"
 #include "zip/MethodDecoders.h"
 #include "zip/ZipFormat.h"
@@ -101,24 +103,70 @@ bool DecodeAhead::Decodable(const ZipEntry& entry) {
 }
 
 DecodeAhead::DecodeAhead(ByteSource& source, const CentralDirectory& directory,
-                         std::vector<UInt32> order, unsigned workers)
+                         std::vector<UInt32> order, unsigned workers, size_t memory_budget)
     : source_(source),
       directory_(directory),
       order_(std::move(order)),
-      // Without workers nothing is gained by holding more than one read's entries.
-      max_bytes_(workers > 0 ? kMaxBytesAhead : kReadBytes),
-      buffers_(kMaxKeptBytes),
+      buffers_(std::min(kMaxKeptBytes, memory_budget / 8)),
       batched_(std::make_unique<BatchedSource>(source, buffers_)) {
-  // Each worker holds at most one inflater, so returning one never allocates.
-  idle_inflaters_.reserve(workers + 1);
-  if (workers > 0)
-    pool_ = std::make_unique<WorkerPool>(workers);
+  try {
+    // Each worker holds at most one inflater, so returning one never allocates.
+    idle_inflaters_.reserve(workers + 1);
+    workers_.reserve(workers);
+  } catch (const std::bad_alloc&) {
+    workers = 0;
+  }
+  StartWorkers(workers);
+  // Without workers nothing is gained by holding more than one read's entries.
+  const size_t fixed = kReadBytes + std::min(kMaxKeptBytes, memory_budget / 8) + kReserveBytes;
+  if (!workers_.empty())
+    max_bytes_ = memory_budget > fixed ? memory_budget - fixed : 0;
 }
 
 DecodeAhead::~DecodeAhead() {
   // Queued work is dropped, running work finishes; then the workers are joined.
-  stopping_ = true;
-  pool_.reset();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& worker : workers_)
+    worker.join();
+}
+
+void DecodeAhead::StartWorkers(unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    try {
+      // Reserved: the push never allocates, so no started thread is left unowned.
+      workers_.push_back(StartEngineThread([this] { RunWorker(); }));
+    } catch (const std::system_error&) {
+      return;  // the system has no more threads for us: the ones started do the work
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+}
+
+void DecodeAhead::RunWorker() {
+  for (;;) {
+    std::vector<Slot*> group;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_.wait(lock, [this] { return stopping_ || !groups_.empty(); });
+      if (stopping_)
+        return;
+      group = std::move(groups_.front());
+      groups_.pop_front();
+    }
+    for (Slot* slot : group) {
+      if (!stopping_)
+        Decode(*slot);
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot->done = true;
+      if (caller_waiting_)
+        done_.notify_one();
+    }
+  }
 }
 
 bool DecodeAhead::Take(size_t position, DecodedEntry* entry) {
@@ -130,19 +178,25 @@ bool DecodeAhead::Take(size_t position, DecodedEntry* entry) {
     ++first_slot_;
   }
   first_slot_ = position;
-  Schedule();
+  try {
+    Schedule();
+  } catch (const std::bad_alloc&) {
+    // Fewer entries ahead; those without a slot are streamed.
+  }
   if (slots_.empty() || !slots_.front()->ahead)
     return false;
   Slot& slot = *slots_.front();
   if (slot.needs_decode) {
-    if (pool_) {
-      if (!slot.posted)
-        PostPending();
+    if (!slot.posted)
+      PostPending();
+    if (slot.posted) {
       std::unique_lock<std::mutex> lock(mutex_);
       caller_waiting_ = true;
       done_.wait(lock, [&slot] { return slot.done; });
       caller_waiting_ = false;
     } else {
+      // No workers, or its group could not be queued: decoded here, and never by a worker.
+      pending_.erase(std::remove(pending_.begin(), pending_.end(), &slot), pending_.end());
       Decode(slot);
     }
     if (slot.stream_instead)
@@ -169,18 +223,17 @@ void DecodeAhead::Schedule() {
                             (stored_budget > 0 && stored_ahead_ + stored_budget > kReadBytes))) {
       return;
     }
-    auto slot = std::make_unique<Slot>();
-    slot->index = index;
+    slots_.push_back(std::make_unique<Slot>());
+    Slot* const added = slots_.back().get();
+    added->index = index;
     if (decodable) {
-      slot->budget = budget;
-      slot->stored_budget = stored_budget;
+      added->budget = budget;
+      added->stored_budget = stored_budget;
       bytes_ahead_ += budget;
       stored_ahead_ += stored_budget;
-      Prepare(*slot);
+      Prepare(*added);
     }
-    Slot* const added = slot.get();
-    slots_.push_back(std::move(slot));
-    if (added->needs_decode && pool_) {
+    if (added->needs_decode && !workers_.empty()) {
       // Entries go to the workers in groups: one wake-up of a worker per entry would cost the
       // caller's thread more than small entries take to decode.
       pending_.push_back(added);
@@ -194,19 +247,18 @@ void DecodeAhead::Schedule() {
 void DecodeAhead::PostPending() {
   if (pending_.empty())
     return;
-  for (Slot* slot : pending_)
-    slot->posted = true;
-  pool_->Post([this, group = std::move(pending_)] {
-    for (Slot* slot : group) {
-      if (!stopping_)
-        Decode(*slot);
-      std::lock_guard<std::mutex> lock(mutex_);
-      slot->done = true;
-      if (caller_waiting_)
-        done_.notify_one();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+      groups_.push_back(std::move(pending_));
+    } catch (const std::bad_alloc&) {
+      return;  // left unposted: the caller decodes each as it takes it
     }
-  });
-  pending_ = {};
+    for (Slot* slot : groups_.back())
+      slot->posted = true;
+  }
+  work_.notify_one();
+  pending_.clear();
   pending_bytes_ = 0;
 }
 

@@ -10,10 +10,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "codecs/Decoder.h"
-#include "parallel/WorkerPool.h"
 #include "zip/BufferRecycler.h"
 #include "zip/ByteSource.h"
 #include "zip/CentralDirectory.h"
@@ -35,21 +35,29 @@ struct DecodedEntry {
 // (the streamed path then meets the failure itself). What the host sees does not change: the
 // same bytes and the same operation result for every entry, in its order, on its thread.
 //
-// Memory: at most kMaxBytesAhead of entries in flight (each its span in the archive plus, when
-// deflated, its stated size and one byte), plus the entry in the caller's hands, one read of
-// kReadBytes and kMaxKeptBytes of buffers kept for reuse: about 90 MiB at worst; at most
-// kMaxEntriesAhead entries, however small. With no workers, entries are
-// decoded on the caller's thread as it takes them and only one read is held.
+// Memory: at most the budget given (the engine options' memory_budget_bytes) with the entry in
+// the caller's hands: entries in flight (each its span in the archive plus, when deflated, its
+// stated size and one byte) up to the budget less one read of kReadBytes, an eighth of it for
+// buffers kept for reuse (at most kMaxKeptBytes) and kReserveBytes for the rest; always at
+// least the entry the caller takes next, so a budget below one entry's bound (about 8 MiB) is
+// exceeded by that entry. At most kMaxEntriesAhead entries, however small. With no workers,
+// entries are decoded on the caller's thread as it takes them and only one read is held.
+//
+// Threads and memory that are not there: the workers that cannot be started are done without,
+// down to none; an entry whose memory cannot be had is left to the caller's streamed path. What
+// the host sees is the same either way.
 // Thread safety: construction, Take and destruction on one thread; the destructor stops the
 // workers and waits for them, so nothing of them outlives it.
 class DecodeAhead {
  public:
   static constexpr size_t kMaxEntryBytes = 8 << 20;
-  static constexpr size_t kMaxBytesAhead = 64 << 20;
   static constexpr size_t kMaxEntriesAhead = 1024;
   static constexpr size_t kReadBytes = 4 << 20;
   // Freed buffers kept for reuse, at most.
   static constexpr size_t kMaxKeptBytes = 16 << 20;
+  // Of the budget, kept for what is not counted entry by entry: the streamed path's buffers,
+  // the workers' inflaters, the slots.
+  static constexpr size_t kReserveBytes = 2 << 20;
   // Entries are handed to the workers in groups of this many, or of this many decoded bytes.
   static constexpr size_t kGroupEntries = 16;
   static constexpr size_t kGroupBytes = 1 << 20;
@@ -58,9 +66,9 @@ class DecodeAhead {
   static bool Decodable(const ZipEntry& entry);
 
   // `order`: the directory indices that Extract visits, in its order. `data_end`: where entry
-  // data ends (the central directory). `workers` may be 0.
+  // data ends (the central directory). `workers` may be 0; `memory_budget` is the most held.
   DecodeAhead(ByteSource& source, const CentralDirectory& directory, std::vector<UInt32> order,
-              unsigned workers);
+              unsigned workers, size_t memory_budget);
   ~DecodeAhead();
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
@@ -75,6 +83,8 @@ class DecodeAhead {
   struct Slot;
   class BatchedSource;
 
+  void StartWorkers(unsigned count);
+  void RunWorker();
   void Schedule();
   void PostPending();
   void Prepare(Slot& slot);
@@ -85,7 +95,7 @@ class DecodeAhead {
   ByteSource& source_;
   const CentralDirectory& directory_;
   const std::vector<UInt32> order_;
-  const size_t max_bytes_;
+  size_t max_bytes_ = kReadBytes;
   // Before everything that holds its buffers: destroyed after them.
   BufferRecycler buffers_;
   std::unique_ptr<BatchedSource> batched_;
@@ -97,13 +107,17 @@ class DecodeAhead {
   std::vector<Slot*> pending_;  // decodable slots not yet handed to the workers
   uint64_t pending_bytes_ = 0;
 
-  std::mutex mutex_;  // guards the slots' `done`, `caller_waiting_` and the idle inflaters
+  // Guards the slots' `done`, `caller_waiting_`, the posted groups, `stopping_` and the idle
+  // inflaters.
+  std::mutex mutex_;
   std::condition_variable done_;
+  std::condition_variable work_;
   bool caller_waiting_ = false;
+  std::deque<std::vector<Slot*>> groups_;
   std::vector<std::unique_ptr<Decoder>> idle_inflaters_;
   std::atomic<bool> stopping_{false};
-  // Last: destroyed first, so that every worker has stopped before what it uses goes.
-  std::unique_ptr<WorkerPool> pool_;
+  // Joined by the destructor before anything they use goes.
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace orvmodule::zip

@@ -2,6 +2,7 @@
 #include "zip/EntryData.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zip/Crc32.h"
 #include "zip/ZipFormat.h"
@@ -103,15 +104,25 @@ Int32 DataResult(const DataOutcome& outcome, bool truncated, const ZipEntry& ent
   return kOpResultOk;
 }
 
+size_t DecodeOutputRoom(uint64_t max_output, uint64_t produced) {
+  const uint64_t left = max_output - produced;
+  return left >= kDecodeOutputPieceBytes ? kDecodeOutputPieceBytes : static_cast<size_t>(left) + 1;
+}
+
 void DecodeInMemory(Decoder& decoder, const uint8_t* in, size_t size, uint64_t max_output,
                     uint8_t* out, DataOutcome* outcome) {
   size_t in_begin = 0;
+  size_t in_end = 0;  // of the current piece
   for (;;) {
+    if (in_begin == in_end && in_end < size)
+      in_end = std::min(size, in_end + kDecodeInputPieceBytes);
+    const bool in_final = in_end == size;
     size_t used = 0;
     size_t made = 0;
-    const size_t room = static_cast<size_t>(max_output + 1 - outcome->produced);
-    const DecodeStatus status = decoder.Decode(in + in_begin, size - in_begin, /*in_final=*/true,
-                                               &used, out + outcome->produced, room, &made);
+    const size_t room = DecodeOutputRoom(max_output, outcome->produced);
+    std::memset(out + outcome->produced, 0, room);
+    const DecodeStatus status = decoder.Decode(in + in_begin, in_end - in_begin, in_final, &used,
+                                               out + outcome->produced, room, &made);
     in_begin += used;
     if (made > 0) {
       // Never more than the directory states: the rest would be a lie of the archive.
@@ -125,7 +136,7 @@ void DecodeInMemory(Decoder& decoder, const uint8_t* in, size_t size, uint64_t m
         return;
       }
     }
-    if (DecodeStepEnds(status, used, made, size - in_begin, /*in_final=*/true, &outcome->end))
+    if (DecodeStepEnds(status, used, made, in_end - in_begin, in_final, &outcome->end))
       return;
   }
 }

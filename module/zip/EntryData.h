@@ -30,6 +30,20 @@ HRESULT LocateEntryData(ByteSource& source, uint64_t offset_shift, const ZipEntr
 // end: entry data is never read past them.
 uint64_t BytesBefore(const ByteSource& source, uint64_t data_end, uint64_t position);
 
+// The pieces in which both paths hand a decoder an entry's data and room for its output. A
+// decoder meeting damaged data may have written bytes past the damage that depend on where its
+// input and output were cut (ISA-L does), so both paths cut them at the same places: what a
+// failed entry leaves is then the same bytes either way.
+constexpr size_t kDecodeInputPieceBytes = 256 * 1024;
+constexpr size_t kDecodeOutputPieceBytes = 1024 * 1024;
+
+// The output room for a decoder call after `produced` of at most `max_output` bytes: one byte
+// more than is left, so that too long an output shows, and never more than one output piece.
+// Both paths zero the room before the call: on some damaged streams ISA-L counts as output
+// bytes of the room that it never wrote, which would otherwise be what the buffer held before
+// (another entry's data, or freed memory).
+size_t DecodeOutputRoom(uint64_t max_output, uint64_t produced);
+
 // How a data loop ended, before the size and CRC checks.
 enum class DataEnd { kStreamEnd, kInputEnd, kDataError, kUnsupported, kTooLong };
 struct DataOutcome {
@@ -51,7 +65,8 @@ Int32 DataResult(const DataOutcome& outcome, bool truncated, const ZipEntry& ent
 
 // Decodes the whole of an entry's data, `size` bytes at `in` that the caller holds, into `out`,
 // which has room for `max_output` + 1 bytes; more output than `max_output` ends it as too long.
-// The same outcome as the streamed loop over the same bytes.
+// The same outcome and bytes as the streamed loop over the same bytes: the input goes to the
+// decoder in the streamed loop's pieces, with the same output room.
 void DecodeInMemory(Decoder& decoder, const uint8_t* in, size_t size, uint64_t max_output,
                     uint8_t* out, DataOutcome* outcome);
 

@@ -3,6 +3,7 @@
 #include "zip/EntryExtractor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "zip/Crc32.h"
@@ -26,79 +27,95 @@ HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint6
   HRESULT hr = LocateEntryData(source, offset_shift, entry, &data, op_result);
   if (FAILED(hr) || *op_result != kOpResultOk)
     return hr;
-  uint64_t position = data.position;
-  uint64_t packed = data.packed;
-
   const bool encrypted = (entry.flags & kFlagEncrypted) != 0;
   if (encrypted && (entry.method == kMethodAes || (entry.flags & kFlagStrongEncryption) != 0)) {
     *op_result = kOpResultUnsupportedMethod;
     return S_OK;
   }
+  Decoder* const decoder = DecoderFor(entry);
+  if (decoder == nullptr) {
+    *op_result = kOpResultUnsupportedMethod;
+    return S_OK;
+  }
+  std::optional<ZipCryptoDecryptor> decryptor;
+  if (encrypted) {
+    hr = StartDecryption(source, entry, passwords, &data, &decryptor, op_result);
+    if (FAILED(hr) || *op_result != kOpResultOk)
+      return hr;
+  }
+  if (entry.method == kMethodStored && data.packed != entry.uncompressed_bytes) {
+    *op_result = kOpResultHeadersError;
+    return S_OK;
+  }
+  return DecodeData(source, data_end, data, entry, *decoder, decryptor ? &*decryptor : nullptr,
+                    writer, op_result);
+}
+
+Decoder* EntryExtractor::DecoderFor(const ZipEntry& entry) {
   if (!decoder_ || decoder_method_ != entry.method || !decoder_->Reset()) {
     decoder_.reset();
     decoder_ = CreateDecoder(entry.method, entry.uncompressed_bytes);
     decoder_method_ = entry.method;
   }
-  if (!decoder_) {
-    *op_result = kOpResultUnsupportedMethod;
-    return S_OK;
-  }
-  Decoder* decoder = decoder_.get();
+  return decoder_.get();
+}
 
-  std::optional<ZipCryptoDecryptor> decryptor;
-  if (encrypted) {
-    std::string password;
-    hr = passwords(&password);
-    if (FAILED(hr))
-      return hr;
-    uint8_t header[kZipCryptoHeaderBytes];
-    if (packed < kZipCryptoHeaderBytes) {
-      *op_result = kOpResultHeadersError;
-      return S_OK;
-    }
-    hr = ReadExactlyAt(source, position, header, sizeof(header));
-    if (FAILED(hr))
-      return hr;
-    if (hr != S_OK) {
-      *op_result = kOpResultUnexpectedEnd;
-      return S_OK;
-    }
-    // With a data descriptor the CRC was not known when the header was made, so the check byte
-    // is the high byte of the local header's time instead.
-    uint8_t check = (entry.flags & kFlagDataDescriptor) != 0
-                        ? static_cast<uint8_t>(data.local_time >> 8)
-                        : static_cast<uint8_t>(entry.crc32 >> 24);
-    decryptor.emplace(password);
-    if (!decryptor->DecryptHeader(header, check)) {
-      *op_result = kOpResultWrongPassword;
-      return S_OK;
-    }
-    position += kZipCryptoHeaderBytes;
-    packed -= kZipCryptoHeaderBytes;
-  }
-  if (entry.method == kMethodStored && packed != entry.uncompressed_bytes) {
+HRESULT EntryExtractor::StartDecryption(ByteSource& source, const ZipEntry& entry,
+                                        const PasswordProvider& passwords, EntryData* data,
+                                        std::optional<ZipCryptoDecryptor>* decryptor,
+                                        Int32* op_result) {
+  std::string password;
+  HRESULT hr = passwords(&password);
+  if (FAILED(hr))
+    return hr;
+  uint8_t header[kZipCryptoHeaderBytes];
+  if (data->packed < kZipCryptoHeaderBytes) {
     *op_result = kOpResultHeadersError;
     return S_OK;
   }
+  hr = ReadExactlyAt(source, data->position, header, sizeof(header));
+  if (FAILED(hr))
+    return hr;
+  if (hr != S_OK) {
+    *op_result = kOpResultUnexpectedEnd;
+    return S_OK;
+  }
+  // With a data descriptor the CRC was not known when the header was made, so the check byte
+  // is the high byte of the local header's time instead.
+  const uint8_t check = (entry.flags & kFlagDataDescriptor) != 0
+                            ? static_cast<uint8_t>(data->local_time >> 8)
+                            : static_cast<uint8_t>(entry.crc32 >> 24);
+  decryptor->emplace(password);
+  if (!(*decryptor)->DecryptHeader(header, check)) {
+    *op_result = kOpResultWrongPassword;
+    return S_OK;
+  }
+  data->position += kZipCryptoHeaderBytes;
+  data->packed -= kZipCryptoHeaderBytes;
+  return S_OK;
+}
 
+HRESULT EntryExtractor::DecodeData(ByteSource& source, uint64_t data_end, const EntryData& data,
+                                   const ZipEntry& entry, Decoder& decoder,
+                                   ZipCryptoDecryptor* decryptor, ItemWriter& writer,
+                                   Int32* op_result) {
   // Only the entry's own region is read: data that would run into the directory (or past the
   // source) belongs to a truncated archive.
-  const uint64_t available = BytesBefore(source, data_end, position);
+  const uint64_t available = BytesBefore(source, data_end, data.position);
+  const uint64_t left = std::min(data.packed, available);
   DataOutcome outcome;
-  ZipCryptoDecryptor* const decrypting = decryptor ? &*decryptor : nullptr;
-  const uint64_t left = std::min(packed, available);
+  HRESULT hr = S_OK;
   if (entry.method == kMethodStored) {
-    hr = CopyStoredData(source, position, left, decrypting, writer, &outcome);
-  } else if (entry.method == kMethodDeflate && decrypting == nullptr &&
-             parallel_.Worthwhile(left)) {
-    hr = InflateInParallel(source, position, left, entry.uncompressed_bytes, writer, &outcome);
+    hr = CopyStoredData(source, data.position, left, decryptor, writer, &outcome);
+  } else if (entry.method == kMethodDeflate && decryptor == nullptr && parallel_.Worthwhile(left)) {
+    hr = InflateInParallel(source, data.position, left, entry.uncompressed_bytes, writer, &outcome);
   } else {
-    hr = StreamData(source, position, left, *decoder, decrypting, entry.uncompressed_bytes, writer,
-                    &outcome);
+    hr = StreamData(source, data.position, left, decoder, decryptor, entry.uncompressed_bytes,
+                    writer, &outcome);
   }
   if (FAILED(hr))
     return hr;
-  *op_result = DataResult(outcome, available < packed || outcome.short_read, entry);
+  *op_result = DataResult(outcome, available < data.packed || outcome.short_read, entry);
   return S_OK;
 }
 
@@ -128,8 +145,10 @@ HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64
     const bool in_final = left == 0;
     size_t used = 0;
     size_t made = 0;
+    const size_t room = DecodeOutputRoom(max_output, outcome->produced);
+    std::memset(out_.get(), 0, room);
     const DecodeStatus status = decoder.Decode(in_.get() + in_begin, in_end - in_begin, in_final,
-                                               &used, out_.get(), kOutputBufferBytes, &made);
+                                               &used, out_.get(), room, &made);
     in_begin += used;
     if (made > 0) {
       // Never more than the directory states: the rest would be a lie of the archive.

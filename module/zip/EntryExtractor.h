@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "codecs/InflateDecoder.h"
@@ -31,8 +32,8 @@ using PasswordProvider = std::function<HRESULT(std::string* password)>;
 // Thread safety: none; one Extract call at a time, on the caller's thread.
 class EntryExtractor {
  public:
-  static constexpr size_t kInputBufferBytes = 256 * 1024;
-  static constexpr size_t kOutputBufferBytes = 1024 * 1024;
+  static constexpr size_t kInputBufferBytes = kDecodeInputPieceBytes;
+  static constexpr size_t kOutputBufferBytes = kDecodeOutputPieceBytes;
 
   EntryExtractor();
 
@@ -45,6 +46,18 @@ class EntryExtractor {
                   Int32* op_result);
 
  private:
+  // The decoder for `entry`'s method: the last entry's when it can be reset, else a new one;
+  // null for a method without one.
+  Decoder* DecoderFor(const ZipEntry& entry);
+  // Asks for the password and checks the encryption header at `data`'s start, which `data` then
+  // skips. Returns only host failures; a wrong password or short header is in `*op_result`.
+  HRESULT StartDecryption(ByteSource& source, const ZipEntry& entry,
+                          const PasswordProvider& passwords, EntryData* data,
+                          std::optional<ZipCryptoDecryptor>* decryptor, Int32* op_result);
+  // Decodes the data that `data` locates, by the method's path, and sets `*op_result`.
+  HRESULT DecodeData(ByteSource& source, uint64_t data_end, const EntryData& data,
+                     const ZipEntry& entry, Decoder& decoder, ZipCryptoDecryptor* decryptor,
+                     ItemWriter& writer, Int32* op_result);
   // Reads `left` bytes at `position`, decrypts and decodes them, and writes at most `max_output`
   // bytes to `writer`. Returns only host failures; the rest is in `*outcome`.
   HRESULT StreamData(ByteSource& source, uint64_t position, uint64_t left, Decoder& decoder,

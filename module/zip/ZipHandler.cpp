@@ -13,7 +13,7 @@
 #include "handler/HandlerBase.h"
 #include "handler/PropVariant.h"
 #include "parallel/WorkerPool.h"
-#include "system/AvailableCores.h"
+#include "system/EngineOptions.h"
 #include "zip/ByteSource.h"
 #include "zip/CentralDirectory.h"
 #include "zip/DecodeAhead.h"
@@ -189,7 +189,8 @@ class ZipHandler : public orvmodule::HandlerBase {
     }
     if (decodable == 0)
       return nullptr;
-    unsigned workers = AvailableCores() - 1;
+    const EngineOptions options = DefaultEngineOptions();
+    unsigned workers = options.workers;
     // ORV_ZIP_DECODE_AHEAD=off streams every entry on the caller's thread, =N sets the number of
     // workers: the tests compare the ways on one machine.
     if (const char* forced = std::getenv("ORV_ZIP_DECODE_AHEAD")) {
@@ -198,7 +199,8 @@ class ZipHandler : public orvmodule::HandlerBase {
       workers = static_cast<unsigned>(std::strtoul(forced, nullptr, 10));
     }
     workers = static_cast<unsigned>(std::min<size_t>(workers, deflated));
-    return std::make_unique<DecodeAhead>(*source_, directory_, std::move(order), workers);
+    return std::make_unique<DecodeAhead>(*source_, directory_, std::move(order), workers,
+                                         options.memory_budget_bytes);
   }
 
   std::unique_ptr<InStreamSource> source_;

@@ -353,6 +353,33 @@ def make_overlapping(copies, zeros):
     return body + directory + end_record(len(centrals), len(directory), len(body))
 
 
+def make_damaged_stored_headers():
+    """Copies of one deflated entry of random bytes (zlib writes it as stored blocks), each with
+    one block header past the first 240,000 bytes of data turned into another block type: the
+    decoder then meets garbage that it decodes for a while and rejects."""
+    payload = random.Random(24).randbytes(300000)
+    variants = [(block, kind) for block in range(4) for kind in (0x02, 0x03, 0x1A, 0x23)]
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('sound', payload)
+        for block, kind in variants:
+            z.writestr('damaged-%d-%02x' % (block, kind), payload)
+    data = bytearray(buf.getvalue())
+    for index, (local, _) in enumerate(entry_offsets(bytes(data))[1:], start=1):
+        name_len, extra_len = struct.unpack_from('<HH', data, local + 26)
+        start = local + 30 + name_len + extra_len
+        headers = []
+        pos = 0
+        while True:
+            headers.append(pos)
+            if data[start + pos] & 1:
+                break
+            pos += 5 + struct.unpack_from('<H', data, start + pos + 1)[0]
+        block, kind = variants[index - 1]
+        data[start + [h for h in headers if h > 240000][block]] = kind
+    return bytes(data)
+
+
 def main():
     kind, output = sys.argv[1], sys.argv[2]
     inputs = read_inputs(sys.argv[3]) if len(sys.argv) > 3 else []
@@ -388,6 +415,8 @@ def main():
             data = patch(data, index, method=98)
     elif kind == 'mixed_tree':
         data = make_mixed_tree()
+    elif kind == 'damaged_stored_headers':
+        data = make_damaged_stored_headers()
     elif kind == 'truncated_entry':
         data = make_truncated_entry(open(output, 'rb').read())
     elif kind == 'overlapping':
