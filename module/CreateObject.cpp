@@ -1,6 +1,7 @@
 // The archive module's only export: CreateObject, which makes a handler for a format's class id.
 #include "gzip/GzipHandler.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "system/EngineOptions.h"
 #include "xz/XzHandler.h"
 #include "zip/ZipHandler.h"
 
@@ -15,7 +16,7 @@ namespace {
 // Each format's class id and the factory of its handler (a new handler with a count of 0).
 struct HandlerClass {
   const GUID& class_id;
-  IInArchive* (*create)();
+  IInArchive* (*create)(const orvmodule::EngineOptions& options);
 };
 
 const HandlerClass kHandlerClasses[] = {
@@ -37,7 +38,7 @@ extern "C" ORV_MODULE_EXPORT HRESULT WINAPI CreateObject(const GUID* class_id,
     return E_INVALIDARG;
   for (const HandlerClass& handler_class : kHandlerClasses) {
     if (handler_class.class_id == *class_id) {
-      IInArchive* handler = handler_class.create();
+      IInArchive* handler = handler_class.create(orvmodule::DefaultEngineOptions());
       handler->AddRef();
       HRESULT hr = handler->QueryInterface(*interface_id, object);
       handler->Release();

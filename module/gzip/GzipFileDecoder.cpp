@@ -55,12 +55,14 @@ HRESULT CheckTrailer(InStreamReader& reader, const InflateDecoder& decoder, uint
 
 // Inflates one member's deflate data and checks its trailer, from the reader's position.
 HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
-                      ParallelMembers& parallel, uint8_t* out, MemberEnd* end) {
+                      ParallelMembers& parallel, const GzipHeader& header, uint8_t* out,
+                      MemberEnd* end) {
   // The header is parsed by GzipHeader, which ISA-L's own parser would not let us bound. A large
   // member is decoded in parallel first, as far as that goes; the decoder goes on from there.
   uint64_t produced_total = 0;
   ParallelMemberEnd parallel_end = ParallelMemberEnd::kResumed;
-  HRESULT parallel_hr = parallel.Decode(reader, writer, decoder, &produced_total, &parallel_end);
+  HRESULT parallel_hr =
+      parallel.Decode(reader, writer, decoder, header, &produced_total, &parallel_end);
   if (FAILED(parallel_hr))
     return parallel_hr;
   if (parallel_end != ParallelMemberEnd::kResumed) {
@@ -93,6 +95,7 @@ HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder
     }
     switch (status) {
       case DecodeStatus::kStreamEnd:
+        parallel.MemberEnded(reader.Position());
         return CheckTrailer(reader, decoder, produced_total, end);
       case DecodeStatus::kOk:
         break;
@@ -134,10 +137,11 @@ HRESULT OnlyZerosFollow(InStreamReader& reader, bool* only_zeros) {
 
 }  // namespace
 
-HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) {
+HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineOptions& options,
+                       Int32* op_result) {
   InflateDecoder decoder(InflateDecoder::Format::kGzipMemberBody);
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
-  ParallelMembers parallel;
+  ParallelMembers parallel(options);
   for (bool first = true;; first = false) {
     GzipHeader header;
     HeaderStatus status = HeaderStatus::kOk;
@@ -152,7 +156,7 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
       return S_OK;
     }
     MemberEnd end = MemberEnd::kOk;
-    hr = InflateMember(reader, writer, decoder, parallel, out.get(), &end);
+    hr = InflateMember(reader, writer, decoder, parallel, header, out.get(), &end);
     if (FAILED(hr))
       return hr;
     switch (end) {

@@ -29,6 +29,8 @@ constexpr UInt64 kMinHeaderReach = 64 << 10;
 // Close or destruction.
 class GzipHandler : public SingleItemHandler {
  public:
+  explicit GzipHandler(const EngineOptions& options) : options_(options) {}
+
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
   HRESULT STDMETHODCALLTYPE Close() override;
@@ -36,10 +38,11 @@ class GzipHandler : public SingleItemHandler {
 
  protected:
   HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
-    return DecodeGzipFile(reader, writer, op_result);
+    return DecodeGzipFile(reader, writer, options_, op_result);
   }
 
  private:
+  const EngineOptions options_;
   uint32_t mtime_ = 0;
 };
 
@@ -106,8 +109,8 @@ HRESULT GzipHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* valu
 
 }  // namespace
 
-IInArchive* CreateGzipHandler() {
-  return new GzipHandler;
+IInArchive* CreateGzipHandler(const EngineOptions& options) {
+  return new GzipHandler(options);
 }
 
 }  // namespace orvmodule::gzip

@@ -1,4 +1,4 @@
-// The parallel member decoding over the handler's reader and writer.
+// The parallel member decoding over the handler's reader and writer, and its choice per member.
 #include "gzip/ParallelMember.h"
 
 #include <cstdint>
@@ -13,20 +13,32 @@ uint32_t LittleEndian32(const uint8_t* p) {
 
 }  // namespace
 
+void ParallelMembers::MemberEnded(uint64_t position) {
+  if (position - member_start_ < options_.parallel_inflate_min_bytes)
+    small_member_seen_ = true;
+}
+
 HRESULT ParallelMembers::Decode(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
-                                uint64_t* produced, ParallelMemberEnd* end) {
+                                const GzipHeader& header, uint64_t* produced,
+                                ParallelMemberEnd* end) {
   decoder.Reset();
   *produced = 0;
   *end = ParallelMemberEnd::kResumed;
   const UInt64 base = reader.Position();
-  UInt64 stream_size = 0;
-  HRESULT hr = reader.GetStreamSize(&stream_size);
-  if (FAILED(hr))
-    return hr;
-  // The member's compressed size is not known before its end; what follows it in the file
-  // counts too, as it usually is little.
-  if (stream_size < base || !parallel_.Worthwhile(stream_size - base))
-    return S_OK;
+  member_start_ = base;
+  if (header.member_size != 0) {
+    if (!parallel_.Worthwhile(header.member_size))
+      return S_OK;
+  } else {
+    UInt64 stream_size = 0;
+    HRESULT hr = reader.GetStreamSize(&stream_size);
+    if (FAILED(hr))
+      return hr;
+    // The member's compressed size is not known before its end; what follows it in the file
+    // counts too, as it usually is little.
+    if (small_member_seen_ || stream_size < base || !parallel_.Worthwhile(stream_size - base))
+      return S_OK;
+  }
 
   HRESULT failure = S_OK;
   ParallelDeflateIo io;
@@ -50,11 +62,12 @@ HRESULT ParallelMembers::Decode(InStreamReader& reader, ItemWriter& writer, Infl
   *produced = result.size;
   if (!result.finished)
     return S_OK;
+  MemberEnded(reader.Position());
   // The trailer follows the final block at the next byte: CRC-32 and size modulo 2^32, checked
   // as the one-thread loop checks them.
   uint8_t trailer[8];
   size_t read = 0;
-  hr = reader.Read(trailer, sizeof trailer, &read);
+  HRESULT hr = reader.Read(trailer, sizeof trailer, &read);
   if (FAILED(hr))
     return hr;
   if (read < sizeof trailer) {

@@ -1,11 +1,13 @@
-// The gzip handler's use of the parallel inflate: a large member's deflate data on every core.
+// The gzip handler's use of the parallel inflate: a large member's deflate data on several cores.
 #ifndef MODULE_GZIP_PARALLELMEMBER_H_
 #define MODULE_GZIP_PARALLELMEMBER_H_
 
 #include "codecs/InflateDecoder.h"
+#include "gzip/GzipHeader.h"
 #include "handler/ExtractDriver.h"
 #include "handler/InStreamReader.h"
 #include "parallel/ParallelDeflate.h"
+#include "system/EngineOptions.h"
 
 namespace orvmodule::gzip {
 
@@ -18,18 +20,30 @@ enum class ParallelMemberEnd {
 };
 
 // Decodes members of one Extract call; its workers are joined when it is destroyed.
+// The decision is made per member: by the member's size where its header states it (BGZF), so
+// that a file of small members never starts the parallel path; else by the input left in the
+// file, until a member of the file turns out small: the members after it of unknown size stay
+// on one thread (files of many members are made of members alike).
 // Thread safety: none; the reader and writer are used on the caller's thread only.
 class ParallelMembers {
  public:
-  // Decodes the member whose deflate data starts at the reader's position when the input left
-  // is large enough to gain, else leaves everything as it is and sets kResumed with `decoder`
-  // reset. After kResumed the caller's one-thread loop continues with `decoder`; otherwise the
-  // reader is just past the member's trailer. `*produced` is the count of bytes written.
+  explicit ParallelMembers(const EngineOptions& options) : parallel_(options), options_(options) {}
+
+  // Decodes the member whose deflate data starts at the reader's position (`header` its header)
+  // when it is large enough to gain, else leaves everything as it is and sets kResumed with
+  // `decoder` reset. After kResumed the caller's one-thread loop continues with `decoder`;
+  // otherwise the reader is just past the member's trailer. `*produced` is the count of bytes
+  // written.
   HRESULT Decode(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
-                 uint64_t* produced, ParallelMemberEnd* end);
+                 const GzipHeader& header, uint64_t* produced, ParallelMemberEnd* end);
+  // The caller's loop ended the member's deflate data with the reader at `position`.
+  void MemberEnded(uint64_t position);
 
  private:
   ParallelDeflate parallel_;
+  const EngineOptions options_;
+  uint64_t member_start_ = 0;
+  bool small_member_seen_ = false;
 };
 
 }  // namespace orvmodule::gzip

@@ -289,11 +289,16 @@ struct OutBuffer {
   RawBuffer<T>* buffer;
   size_t size;
   T* data;
-  void Reserve(size_t more) {
+  size_t limit;
+  // False when `more` would take the output past its limit.
+  bool Reserve(size_t more) {
     if (size + more > buffer->size()) {
-      buffer->resize(std::max(buffer->size() * 2, size + more + 65536));
+      if (size + more > limit)
+        return false;
+      buffer->resize(std::min(std::max(buffer->size() * 2, size + more + 65536), limit));
       data = buffer->data();
     }
+    return true;
   }
 };
 
@@ -303,8 +308,8 @@ class Inflater {
       : request_(request),
         out_(out),
         bits_(request.data, request.size, request.start_bit),
-        symbols_{&out->symbols, 0, nullptr},
-        bytes_{&out->bytes, 0, nullptr} {
+        symbols_{&out->symbols, 0, nullptr, request.output_limit},
+        bytes_{&out->bytes, 0, nullptr, Limit(request.output_limit)} {
     out->Clear();
     symbols_.data = out->symbols.data();
     bytes_.data = out->bytes.data();
@@ -354,6 +359,12 @@ class Inflater {
     }
   }
 
+  // The byte buffer holds up to a window of history before its output.
+  static size_t Limit(size_t output_limit) {
+    return output_limit > SIZE_MAX - kDeflateWindowSize ? SIZE_MAX
+                                                         : output_limit + kDeflateWindowSize;
+  }
+
   size_t Produced() const {
     return symbols_.size + (bytes_.size - (in_bytes_ ? out_->history : 0));
   }
@@ -374,11 +385,13 @@ class Inflater {
     if (len == 0) {
       // An empty stored block, as a sync flush writes.
     } else if (in_bytes_) {
-      bytes_.Reserve(len);
+      if (!bytes_.Reserve(len))
+        return ChunkEnd::kTooLong;
       std::memcpy(bytes_.data + bytes_.size, source, len);
       bytes_.size += len;
     } else {
-      symbols_.Reserve(len);
+      if (!symbols_.Reserve(len))
+        return ChunkEnd::kTooLong;
       for (uint32_t i = 0; i < len; ++i)
         symbols_.data[symbols_.size + i] = source[i];
       symbols_.size += len;
@@ -395,10 +408,8 @@ class Inflater {
     for (;;) {
       if (in.Overrun())
         return ChunkEnd::kInputEnd;
-      if constexpr (kBytes)
-        bytes_.Reserve(kRoom);
-      else
-        symbols_.Reserve(kRoom);
+      if (!(kBytes ? bytes_.Reserve(kRoom) : symbols_.Reserve(kRoom)))
+        return ChunkEnd::kTooLong;
       in.Ensure(kMaxCodeBits);
       int used = 0;
       const int symbol = lit.Decode(in.Peek(), &used);
@@ -483,7 +494,8 @@ class Inflater {
     for (size_t i = history; i-- > 0;)
       if (tail[i] >= 256)
         return;
-    bytes_.Reserve(history);
+    if (!bytes_.Reserve(history))
+      return;
     for (size_t i = 0; i < history; ++i)
       bytes_.data[i] = static_cast<uint8_t>(tail[i]);
     bytes_.size = history;

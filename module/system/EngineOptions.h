@@ -20,13 +20,19 @@ struct EngineOptions {
   // The parallel inflate of one deflate stream (a gzip member, a zip entry).
   // Streams with fewer compressed bytes than this stay on the one-thread decoder.
   uint64_t parallel_inflate_min_bytes = 16u << 20;
-  // Workers needed before a stream goes on the parallel path at all.
-  unsigned parallel_inflate_min_workers = 5;
+  // Workers needed before a stream goes on the parallel path at all (with the caller's thread,
+  // five cores).
+  unsigned parallel_inflate_min_workers = 4;
   // Compressed bytes per chunk that a worker decodes.
   size_t parallel_inflate_chunk_bytes = 1u << 20;
 
   // The zip handler's decoding of small entries ahead of the host.
   bool zip_decode_ahead = true;
+
+  // Seams for tests: from the n-th on (1: the first), every thread an engine starts and every
+  // large buffer the parallel inflate takes fails as if the system refused it; 0: none does.
+  unsigned fail_thread_starts_from = 0;
+  unsigned fail_allocations_from = 0;
 };
 
 // The options the shipped module runs with: workers from the cores the system grants the

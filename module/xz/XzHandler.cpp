@@ -102,7 +102,7 @@ HRESULT XzHandler::GetProperty(UInt32 index, PROPID prop_id, PROPVARIANT* value)
 
 }  // namespace
 
-IInArchive* CreateXzHandler() {
+IInArchive* CreateXzHandler(const EngineOptions& /*options*/) {
   return new XzHandler;
 }
 

@@ -11,6 +11,7 @@
 #include "codecs/InflateDecoder.h"
 #include "handler/ExtractDriver.h"
 #include "parallel/ParallelDeflate.h"
+#include "system/EngineOptions.h"
 #include "zip/ByteSource.h"
 #include "zip/EntryData.h"
 #include "zip/MethodDecoders.h"
@@ -34,7 +35,8 @@ class EntryExtractor {
   static constexpr size_t kInputBufferBytes = 256 * 1024;
   static constexpr size_t kOutputBufferBytes = 1024 * 1024;
 
-  EntryExtractor();
+  // Large deflated entries go on the parallel inflate as `options` allow.
+  explicit EntryExtractor(const EngineOptions& options);
 
   // Decodes `entry` from `source` (whose offsets are the archive's plus `offset_shift`) into
   // `writer` and sets `*op_result`. Entry data ends before `data_end` (the central directory);
