@@ -1,17 +1,54 @@
 // The parallel member decoding over the handler's reader and writer, and its choice per member.
 #include "gzip/ParallelMember.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvmodule::gzip {
 
 namespace {
 
+constexpr size_t kProbeInput = 1 << 20;
+constexpr size_t kProbeOutput = 4 << 20;
+
 uint32_t LittleEndian32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
+
+HRESULT ParallelMembers::EndsEarly(InStreamReader& reader, bool* ends) {
+  *ends = false;
+  if (!probe_) {
+    probe_ = std::make_unique<InflateDecoder>(InflateDecoder::Format::kRawDeflate);
+    probe_in_.reset(new uint8_t[kProbeInput]);
+    probe_out_.reset(new uint8_t[kProbeOutput]);
+  }
+  probe_->Reset();
+  const UInt64 base = reader.Position();
+  const size_t want = std::min(kProbeInput, options_.parallel_inflate_chunk_bytes);
+  size_t got = 0;
+  HRESULT hr = reader.Read(probe_in_.get(), want, &got);
+  if (FAILED(hr))
+    return hr;
+  // Data that inflates far (more than 4 times the probe's input) is taken for a large member.
+  size_t used = 0;
+  for (size_t round = 0; round < 4 && used < got; ++round) {
+    size_t step_used = 0;
+    size_t made = 0;
+    const DecodeStatus status = probe_->Decode(probe_in_.get() + used, got - used, true,
+                                               &step_used, probe_out_.get(), kProbeOutput, &made);
+    used += step_used;
+    if (status != DecodeStatus::kOk) {
+      // The end, or damage: either way the one-thread decoder is as fast.
+      *ends = true;
+      break;
+    }
+    if (step_used == 0 && made == 0)
+      break;
+  }
+  return reader.SeekTo(base);
+}
 
 void ParallelMembers::MemberEnded(uint64_t position) {
   if (position - member_start_ < options_.parallel_inflate_min_bytes)
@@ -38,6 +75,14 @@ HRESULT ParallelMembers::Decode(InStreamReader& reader, ItemWriter& writer, Infl
     // counts too, as it usually is little.
     if (small_member_seen_ || stream_size < base || !parallel_.Worthwhile(stream_size - base))
       return S_OK;
+    bool ends_early = false;
+    hr = EndsEarly(reader, &ends_early);
+    if (FAILED(hr))
+      return hr;
+    if (ends_early) {
+      small_member_seen_ = true;
+      return S_OK;
+    }
   }
 
   HRESULT failure = S_OK;

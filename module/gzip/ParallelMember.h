@@ -2,6 +2,8 @@
 #ifndef MODULE_GZIP_PARALLELMEMBER_H_
 #define MODULE_GZIP_PARALLELMEMBER_H_
 
+#include <memory>
+
 #include "codecs/InflateDecoder.h"
 #include "gzip/GzipHeader.h"
 #include "handler/ExtractDriver.h"
@@ -22,8 +24,11 @@ enum class ParallelMemberEnd {
 // Decodes members of one Extract call; its workers are joined when it is destroyed.
 // The decision is made per member: by the member's size where its header states it (BGZF), so
 // that a file of small members never starts the parallel path; else by the input left in the
-// file, until a member of the file turns out small: the members after it of unknown size stay
-// on one thread (files of many members are made of members alike).
+// file and a probe: ISA-L decodes the member's first chunk of input into scratch, and a member
+// that ends there stays on one thread. Once a member of the file turned out small, the members
+// after it of unknown size stay on one thread (files of many members are made of members alike).
+// Memory: the probe's 1 MiB of input and 4 MiB of output and an inflate state, taken at the
+// first probe.
 // Thread safety: none; the reader and writer are used on the caller's thread only.
 class ParallelMembers {
  public:
@@ -40,8 +45,15 @@ class ParallelMembers {
   void MemberEnded(uint64_t position);
 
  private:
+  // Whether the member from the reader's position ends within its first chunk of input; the
+  // reader is put back.
+  HRESULT EndsEarly(InStreamReader& reader, bool* ends);
+
   ParallelDeflate parallel_;
   const EngineOptions options_;
+  std::unique_ptr<InflateDecoder> probe_;
+  std::unique_ptr<uint8_t[]> probe_in_;
+  std::unique_ptr<uint8_t[]> probe_out_;
   uint64_t member_start_ = 0;
   bool small_member_seen_ = false;
 };

@@ -313,17 +313,16 @@ class Pipeline {
     }
     if (!Usable(chunk))
       return WriteAll() ? Unusable(chunk) : Step::kFailed;
-    if (chunk.end == ChunkEnd::kOutputCap) {
-      const Step step = DecodeRestHere(chunk);
-      if (step != Step::kGoOn)
-        return step;
-    } else {
-      Join(chunk);
-      expected_ = chunk.end_bit;
-      Chunk* raw = &chunk;
-      posted.task = pool_.Submit([raw] { ResolveChunk(*raw); });
-      joined_.push_back(std::move(decoding_.front()));
-      decoding_.pop_front();
+    Join(chunk);
+    expected_ = chunk.end_bit;
+    Chunk* raw = &chunk;
+    posted.task = pool_.Submit([raw] { ResolveChunk(*raw); });
+    joined_.push_back(std::move(decoding_.front()));
+    decoding_.pop_front();
+    if (last_end_ == ChunkEnd::kOutputCap) {
+      // Data that inflates more than the cap (runs of zeros in a disk image): the marker decoder
+      // gains nothing there, ISA-L goes on from the block start where the chunk stopped.
+      return WriteAll() ? Step::kStop : Step::kFailed;
     }
     if (last_end_ != ChunkEnd::kFinal)
       return Step::kGoOn;
@@ -335,27 +334,6 @@ class Pipeline {
   static Step Unusable(const Chunk& chunk) {
     return chunk.end == ChunkEnd::kDataError || chunk.end == ChunkEnd::kInputEnd ? Step::kRestart
                                                                                  : Step::kStop;
-  }
-
-  // A chunk stopped at a block start by the output cap: its rest is decoded here, piece by
-  // piece, each written before the next.
-  Step DecodeRestHere(Chunk& chunk) {
-    if (!WriteAll())
-      return Step::kFailed;
-    for (;;) {
-      Join(chunk);
-      ResolveChunkOrThrow(chunk);
-      if (!Write(chunk))
-        return Step::kFailed;
-      expected_ = chunk.end_bit;
-      if (chunk.end != ChunkEnd::kOutputCap)
-        break;
-      Redo(chunk, expected_);
-      if (!Usable(chunk))
-        return Unusable(chunk);
-    }
-    Recycle(decoding_);
-    return Step::kGoOn;
   }
 
   void CancelAndWait() {

@@ -51,9 +51,9 @@ struct ParallelInflateIo {
 //
 // Memory: at most 2 x workers chunks in flight, each with its output: up to 8 x chunk_size
 // symbols and at most 1 MiB more, 3 bytes each (the 16-bit symbol and its byte), plus its
-// 32 KiB window; a block that would go past that is left to the one-thread decoder. A chunk that
-// produces more is stopped at a block start and its rest decoded on the caller's thread, piece
-// by piece under the same cap. The input is read ahead in pieces of 8 chunks and their
+// 32 KiB window; a block that would go past that is left to the one-thread decoder.  A chunk that
+// produces more (data that inflates more than 8 to 1) is stopped at a block start, and the
+// one-thread decoder goes on from there. The input is read ahead in pieces of 8 chunks and their
 // lookahead of 1 MiB each, as many as the chunks in flight reach into. With 1 MiB chunks and W
 // workers that is about 2W x 27 MiB + 50 MiB at worst (data that compresses more than 8 to 1),
 // 2W x 8 MiB + 50 MiB for data that compresses 2 to 1 (buffers are taken in 2 MiB steps for
