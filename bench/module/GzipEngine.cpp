@@ -2,7 +2,8 @@
 // given as flags, so that the file benchmarks can time the engine's ways side by side (7z.dll,
 // as a host loads it, runs on its defaults and reads no environment).
 //
-//   orv_gzip_engine [--workers N] [--min-workers N] [--min-bytes BYTES] [--chunk BYTES] IN OUT
+//   orv_gzip_engine [--workers N] [--min-workers N] [--min-bytes BYTES] [--chunk BYTES]
+//                   [--memory-budget BYTES] IN OUT
 //
 // Without flags: the module's defaults. --workers 0 is the one-thread decoder. OUT - decodes
 // and checks without writing. Exit status 0 when the file decoded and checked, else 1.
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
       options.parallel_inflate_min_workers = static_cast<unsigned>(value);
     } else if (flag == "--min-bytes") {
       options.parallel_inflate_min_bytes = value;
+    } else if (flag == "--memory-budget") {
+      options.memory_budget_bytes = static_cast<size_t>(value);
     } else if (flag == "--chunk") {
       options.parallel_inflate_chunk_bytes = static_cast<size_t>(value);
     } else {
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
   }
   if (arg + 2 != argc) {
     std::fprintf(stderr, "usage: orv_gzip_engine [--workers N] [--min-workers N] "
-                         "[--min-bytes BYTES] [--chunk BYTES] IN OUT\n");
+                         "[--min-bytes BYTES] [--chunk BYTES] [--memory-budget BYTES] IN OUT\n");
     return 2;
   }
   const int in = open(argv[arg], O_RDONLY);

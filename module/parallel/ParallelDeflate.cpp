@@ -35,20 +35,23 @@ bool ParallelDeflate::Decode(const ParallelDeflateIo& io, InflateDecoder& decode
     pool_.reset();
     return true;
   }
-  return InflateStreamInParallel(*pool_, options_.parallel_inflate_chunk_bytes, io, decoder,
-                                 result, options_.fail_allocations_from);
+  ParallelInflateSettings settings;
+  settings.chunk_size = options_.parallel_inflate_chunk_bytes;
+  settings.memory_budget = options_.memory_budget_bytes;
+  settings.fail_allocations_from = options_.fail_allocations_from;
+  return InflateStreamInParallel(*pool_, settings, io, decoder, result);
 }
 
-bool InflateStreamInParallel(WorkerPool& pool, size_t chunk_size, const ParallelDeflateIo& io,
-                             InflateDecoder& decoder, ParallelDeflateResult* result,
-                             unsigned fail_allocations_from) {
+bool InflateStreamInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                             const ParallelDeflateIo& io, InflateDecoder& decoder,
+                             ParallelDeflateResult* result) {
   decoder.Reset();
   *result = ParallelDeflateResult();
   ParallelInflateIo stream_io;
   stream_io.read = io.read;
   stream_io.write = io.write;
   ParallelInflateEnd stop;
-  if (!InflateInParallel(pool, chunk_size, stream_io, &stop, fail_allocations_from))
+  if (!InflateInParallel(pool, settings, stream_io, &stop))
     return false;
   result->crc = stop.crc;
   result->size = stop.size;

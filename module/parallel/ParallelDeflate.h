@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "codecs/InflateDecoder.h"
+#include "parallel/ParallelInflate.h"
 #include "parallel/WorkerPool.h"
 #include "system/EngineOptions.h"
 
@@ -71,12 +72,11 @@ class ParallelDeflate {
   std::unique_ptr<WorkerPool> pool_;
 };
 
-// The same on a given pool and chunk size, whatever the stream's size (the in-memory decoder
-// and its tests use it).
-// `fail_allocations_from`: the allocation seam of EngineOptions.
-bool InflateStreamInParallel(WorkerPool& pool, size_t chunk_size, const ParallelDeflateIo& io,
-                             InflateDecoder& decoder, ParallelDeflateResult* result,
-                             unsigned fail_allocations_from = 0);
+// The same on a given pool and settings, whatever the stream's size (the in-memory decoder and
+// its tests use it).
+bool InflateStreamInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                             const ParallelDeflateIo& io, InflateDecoder& decoder,
+                             ParallelDeflateResult* result);
 
 }  // namespace orvmodule
 

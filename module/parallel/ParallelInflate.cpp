@@ -32,11 +32,8 @@ constexpr size_t kWriteSize = 4 << 20;
 constexpr size_t kSegmentChunks = 8;
 constexpr size_t kMinSegmentSize = 1 << 20;
 
-// Chunks in flight for a pool of `workers`: enough that every worker has one to decode while
-// the oldest ones are resolved and handed over.
-size_t ChunksInFlight(unsigned workers) {
-  return 2 * workers;
-}
+// Output per chunk below which a chunk's memory is not estimated (data that compresses 2 to 1).
+constexpr size_t kMinRatio = 2;
 
 // Input read ahead, in pieces far larger than a chunk that the chunks read in place. Each piece
 // begins with the part of the one before that the chunks after it need, so that every chunk's
@@ -221,9 +218,12 @@ void NextWindow(const MarkedOutput& out, const uint8_t* window, size_t known,
 
 class Pipeline {
  public:
-  Pipeline(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
-           unsigned fail_allocations_from)
-      : pool_(pool), chunk_size_(chunk_size), io_(io), seam_(fail_allocations_from) {}
+  Pipeline(WorkerPool& pool, const ParallelInflateSettings& settings, const ParallelInflateIo& io)
+      : pool_(pool),
+        chunk_size_(settings.chunk_size),
+        memory_budget_(settings.memory_budget),
+        io_(io),
+        seam_(settings.fail_allocations_from) {}
   // No worker may still touch a chunk once the pipeline goes, even when a callback threw.
   ~Pipeline() { CancelAndWait(); }
   Pipeline(const Pipeline&) = delete;
@@ -315,6 +315,8 @@ class Pipeline {
       return WriteAll() ? Unusable(chunk) : Step::kFailed;
     Join(chunk);
     expected_ = chunk.end_bit;
+    input_joined_ += chunk.own_bytes;
+    output_joined_ += chunk.output.OutputSize();
     Chunk* raw = &chunk;
     posted.task = pool_.Submit([raw] { ResolveChunk(*raw); });
     joined_.push_back(std::move(decoding_.front()));
@@ -446,9 +448,11 @@ class Pipeline {
   }
 
   // Finished chunks keep their buffers for the next ones: no allocation, no page faults.
+  // Beyond the chunks that the budget allows now, a finished chunk's memory goes.
   void Recycle(PostedList& list) {
     list.front()->chunk->segment.reset();
-    spare_.push_back(std::move(list.front()->chunk));
+    if (decoding_.size() + joined_.size() + spare_.size() <= ChunksInFlight())
+      spare_.push_back(std::move(list.front()->chunk));
     list.pop_front();
   }
   std::unique_ptr<Chunk> TakeChunk() {
@@ -541,10 +545,28 @@ class Pipeline {
     return static_cast<size_t>(current_->begin + current_->size - begin);
   }
 
+  // Chunks in flight: enough that every worker has one to decode while the oldest ones are
+  // resolved and handed over (twice the workers), as far as the memory budget goes: each chunk
+  // takes about 1.25 bytes per byte of output (the bytes, and the symbols and their bytes while
+  // markers remain) at the ratio seen so far (2 to 1 at least), and the input read ahead a
+  // segment per 7 chunks and two more.
+  size_t ChunksInFlight() const {
+    const size_t span = chunk_size_ + kLookahead;
+    const size_t segment = kSegmentChunks * (span + 1);
+    const size_t ratio =
+        std::max<size_t>(kMinRatio, input_joined_ == 0 ? 0 : output_joined_ / input_joined_);
+    const size_t output = std::min(ratio * chunk_size_, chunk_size_ * kOutputCapFactor + kOutputRoom);
+    const size_t per_chunk = output + output / 4 + kDeflateWindowSize;
+    size_t chunks = 2 * static_cast<size_t>(pool_.Size());
+    while (chunks > 2 && chunks * per_chunk + (chunks / 7 + 2) * segment > memory_budget_)
+      --chunks;
+    return chunks;
+  }
+
   // Keeps the chunks in flight (decoding, or joined and not yet handed over) at the bound while
   // input remains.
   bool FillPipeline() {
-    const size_t in_flight = ChunksInFlight(pool_.Size());
+    const size_t in_flight = ChunksInFlight();
     const size_t span = chunk_size_ + kLookahead;
     while (decoding_.size() + joined_.size() < in_flight) {
       // One byte more than a chunk takes tells whether its input reaches the end.
@@ -598,6 +620,9 @@ class Pipeline {
 
   WorkerPool& pool_;
   size_t chunk_size_;
+  size_t memory_budget_;
+  uint64_t input_joined_ = 0;  // the input and output of the chunks joined so far
+  uint64_t output_joined_ = 0;
   const ParallelInflateIo& io_;
   AllocationSeam seam_;
   std::atomic<bool> cancel_{false};
@@ -621,10 +646,10 @@ class Pipeline {
 
 }  // namespace
 
-bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
-                       ParallelInflateEnd* end, unsigned fail_allocations_from) {
+bool InflateInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                       const ParallelInflateIo& io, ParallelInflateEnd* end) {
   *end = ParallelInflateEnd();
-  Pipeline pipeline(pool, chunk_size, io, fail_allocations_from);
+  Pipeline pipeline(pool, settings, io);
   return pipeline.Run(end);
 }
 

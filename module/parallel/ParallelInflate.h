@@ -38,6 +38,16 @@ struct ParallelInflateIo {
   std::function<bool(const uint8_t* data, size_t size)> write;
 };
 
+struct ParallelInflateSettings {
+  size_t chunk_size = 1 << 20;  // compressed bytes per chunk
+  // Bytes the pipeline may hold (chunks in flight and input read ahead): fewer chunks are put
+  // in flight where their output would take more.
+  size_t memory_budget = 256u << 20;
+  // A test seam: the n-th large buffer taken (1: the first) and every one after it is refused as
+  // the system would refuse it; 0: none.
+  unsigned fail_allocations_from = 0;
+};
+
 // Decodes raw deflate data read through `io` from its first bit. Every `io` call is made on
 // the caller's thread. The pool's workers find each chunk's first block, decode it with its
 // window references as markers, and once the window before it is known turn its markers into
@@ -46,8 +56,6 @@ struct ParallelInflateIo {
 // output is handed over only once its start is proven to be the previous chunk's end, so what
 // is handed over is always the stream's true output.
 //
-// `fail_allocations_from` is a test seam: the n-th large buffer taken (1: the first) and every
-// one after it is refused as the system would refuse it.
 //
 // Memory: at most 2 x workers chunks in flight, each with its output: up to 8 x chunk_size
 // symbols and at most 1 MiB more, 3 bytes each (the 16-bit symbol and its byte), plus its
@@ -58,8 +66,8 @@ struct ParallelInflateIo {
 // workers that is about 2W x 27 MiB + 50 MiB at worst (data that compresses more than 8 to 1),
 // 2W x 8 MiB + 50 MiB for data that compresses 2 to 1 (buffers are taken in 2 MiB steps for
 // huge pages); independent of the stream's size and of its blocks' lengths.
-bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
-                       ParallelInflateEnd* end, unsigned fail_allocations_from = 0);
+bool InflateInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                       const ParallelInflateIo& io, ParallelInflateEnd* end);
 
 }  // namespace orvmodule
 
