@@ -668,9 +668,19 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   uint64_t reserve = 0;
   bool have_fixed_final = false;
   uint64_t fixed_final = 0;
+  // Output of the trials so far: where starts that decode far but lead nowhere cost more than
+  // the chunk would (inside a long block of runs, every place decodes a while), the search ends
+  // without a start and the caller decodes on from the true boundary.
+  uint64_t spent = 0;
+  const uint64_t budget = request.output_limit == SIZE_MAX ? UINT64_MAX : 2 * request.output_limit;
   for (uint64_t bit = search_begin; bit < search_end; ++bit) {
     if (request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed)) {
       *end = ChunkEnd::kCancelled;
+      return false;
+    }
+    if (spent > budget) {
+      out->Clear();
+      *end = ChunkEnd::kDataError;
       return false;
     }
     // Cheap rejections first: the block type, a dynamic header's counts, a stored block's
@@ -712,6 +722,7 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
     }
     trial.start_bit = bit;
     const ChunkEnd result = InflateMarked(trial, out, end_bit);
+    spent += out->OutputSize();
     if (result == ChunkEnd::kDataError)
       continue;
     if (result == ChunkEnd::kCancelled) {
