@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
     }
   }
   if (arg + 2 != argc) {
-    std::fprintf(stderr, "usage: orv_gzip_engine [--workers N] [--min-workers N] "
-                         "[--min-bytes BYTES] [--chunk BYTES] [--memory-budget BYTES] IN OUT\n");
+    std::fprintf(stderr,
+                 "usage: orv_gzip_engine [--workers N] [--min-workers N] "
+                 "[--min-bytes BYTES] [--chunk BYTES] [--memory-budget BYTES] IN OUT\n");
     return 2;
   }
   const int in = open(argv[arg], O_RDONLY);

@@ -36,8 +36,8 @@ HRESULT ParallelMembers::EndsEarly(InStreamReader& reader, bool* ends) {
   for (size_t round = 0; round < 4 && used < got; ++round) {
     size_t step_used = 0;
     size_t made = 0;
-    const DecodeStatus status = probe_->Decode(probe_in_.get() + used, got - used, true,
-                                               &step_used, probe_out_.get(), kProbeOutput, &made);
+    const DecodeStatus status = probe_->Decode(probe_in_.get() + used, got - used, true, &step_used,
+                                               probe_out_.get(), kProbeOutput, &made);
     used += step_used;
     if (status != DecodeStatus::kOk) {
       // The end, or damage: either way the one-thread decoder is as fast.

@@ -362,7 +362,7 @@ class Inflater {
   // The byte buffer holds up to a window of history before its output.
   static size_t Limit(size_t output_limit) {
     return output_limit > SIZE_MAX - kDeflateWindowSize ? SIZE_MAX
-                                                         : output_limit + kDeflateWindowSize;
+                                                        : output_limit + kDeflateWindowSize;
   }
 
   size_t Produced() const {

@@ -555,7 +555,8 @@ class Pipeline {
     const size_t segment = kSegmentChunks * (span + 1);
     const size_t ratio =
         std::max<size_t>(kMinRatio, input_joined_ == 0 ? 0 : output_joined_ / input_joined_);
-    const size_t output = std::min(ratio * chunk_size_, chunk_size_ * kOutputCapFactor + kOutputRoom);
+    const size_t output =
+        std::min(ratio * chunk_size_, chunk_size_ * kOutputCapFactor + kOutputRoom);
     const size_t per_chunk = output + output / 4 + kDeflateWindowSize;
     // Two at least: a pool without threads decodes each as it is posted.
     size_t chunks = std::max<size_t>(2, 2 * static_cast<size_t>(pool_.Size()));

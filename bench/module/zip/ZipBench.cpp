@@ -4,11 +4,11 @@
 // Usage: orv_module_zip_bench [megabytes=200] [files=4000] [rounds=3] [data folder]
 // The module is loaded by its bare name "7z.dll", opened over the archive in memory and extracts
 // every item (CRC checked) into discarding streams; beside it, the zip handler linked in with
-// the decode-ahead off (every entry streamed on the caller's thread). unzip runs as `unzip -tq` (decode and CRC,
-// nothing written) and as `unzip -p > /dev/null` (decode to a pipe), on the archive file, which
-// the first round leaves in the page cache. Prints MB/s (10^6 bytes of output per second, best of
-// the rounds) and the ratio to unzip, with the target of 2x. Exits 1 when the module's output is
-// wrong or incomplete, not when the target is missed.
+// the decode-ahead off (every entry streamed on the caller's thread). unzip runs as `unzip -tq`
+// (decode and CRC, nothing written) and as `unzip -p > /dev/null` (decode to a pipe), on the
+// archive file, which the first round leaves in the page cache. Prints MB/s (10^6 bytes of output
+// per second, best of the rounds) and the ratio to unzip, with the target of 2x. Exits 1 when the
+// module's output is wrong or incomplete, not when the target is missed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
         return produced == total;
       },
       rounds, "7z.dll zip extraction");
-  const double streamed_seconds = BestSeconds(
-      [&] { return module.ExtractAll(bytes, files, /*streamed=*/true) == total; }, rounds,
-      "streamed zip extraction");
+  const double streamed_seconds =
+      BestSeconds([&] { return module.ExtractAll(bytes, files, /*streamed=*/true) == total; },
+                  rounds, "streamed zip extraction");
   const std::string test_command = Join({"unzip -tq '", archive.string(), "' > /dev/null"});
   const std::string pipe_command = Join({"unzip -p '", archive.string(), "' > /dev/null"});
   const double test_seconds =

@@ -48,9 +48,9 @@ struct Input {
 // Small files of the kinds that cost the parallel path most: blocks of every type, a block far
 // longer than a chunk's output cap (zeros), members of BGZF and of pigz.
 std::vector<Input> Inputs() {
-  std::vector<uint8_t> mixed = Concat({testsupport::MakeTestData(300000, 90),
-                                       testsupport::MakeTestData(100000, 91, false),
-                                       testsupport::MakeTestData(300000, 92)});
+  std::vector<uint8_t> mixed =
+      Concat({testsupport::MakeTestData(300000, 90), testsupport::MakeTestData(100000, 91, false),
+              testsupport::MakeTestData(300000, 92)});
   const std::vector<uint8_t> image =
       Concat({std::vector<uint8_t>(3 << 20, 0), testsupport::MakeTestData(200000, 93, false)});
   return {
@@ -99,9 +99,9 @@ TEST_F(GzipParallelTest, SoundAndDamagedFilesEndAsOnOneThread) {
       flipped[flipped.size() * eighth / 8] ^= 0x24;
       ExpectAsOneThread(Parallel(), flipped);
     }
-    ExpectAsOneThread(Parallel(), std::vector<uint8_t>(input.archive.begin(),
-                                                       input.archive.begin() +
-                                                           input.archive.size() * 5 / 8));
+    ExpectAsOneThread(Parallel(),
+                      std::vector<uint8_t>(input.archive.begin(),
+                                           input.archive.begin() + input.archive.size() * 5 / 8));
   }
 }
 

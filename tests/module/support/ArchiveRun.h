@@ -57,8 +57,9 @@ struct RunResult {
   ComPtr<testsupport::MemoryInStream> stream;
 };
 
-// Creates the handler `class_id` (or the one of `options.make_handler`), opens `archive` (the library's scan limit unless given) and, when
-// Open gives S_OK, extracts every item. The handler is released before it returns.
+// Creates the handler `class_id` (or the one of `options.make_handler`), opens `archive` (the
+// library's scan limit unless given) and, when Open gives S_OK, extracts every item. The handler is
+// released before it returns.
 RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
                          const std::vector<uint8_t>& archive, const RunOptions& options = {});
 
