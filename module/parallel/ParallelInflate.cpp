@@ -34,6 +34,8 @@ constexpr size_t kMinSegmentSize = 1 << 20;
 
 // Output per chunk below which a chunk's memory is not estimated (data that compresses 2 to 1).
 constexpr size_t kMinRatio = 2;
+// What a chunk's buffers take beyond their bytes: huge pages are mapped 2 MiB at a time.
+constexpr size_t kHugePageRounding = 4 << 20;
 
 // Input read ahead, in pieces far larger than a chunk that the chunks read in place. Each piece
 // begins with the part of the one before that the chunks after it need, so that every chunk's
@@ -331,11 +333,13 @@ class Pipeline {
     return WriteAll() && (flushed_ || Flush()) ? Step::kFinal : Step::kFailed;
   }
 
-  // Why a chunk decoded from the true boundary cannot be joined: damaged or truncated data, or
-  // a block too long to hold (left to the one-thread decoder from here).
+  // Why a chunk decoded from the true boundary cannot be joined: damaged data, or the input's
+  // end inside a block (truncated data); else a block too long to hold or to reach the next
+  // block start within the lookahead (left to the one-thread decoder from here).
   static Step Unusable(const Chunk& chunk) {
-    return chunk.end == ChunkEnd::kDataError || chunk.end == ChunkEnd::kInputEnd ? Step::kRestart
-                                                                                 : Step::kStop;
+    const bool damaged = chunk.end == ChunkEnd::kDataError ||
+                         (chunk.end == ChunkEnd::kInputEnd && chunk.last);
+    return damaged ? Step::kRestart : Step::kStop;
   }
 
   void CancelAndWait() {
@@ -548,8 +552,9 @@ class Pipeline {
   // Chunks in flight: enough that every worker has one to decode while the oldest ones are
   // resolved and handed over (twice the workers), as far as the memory budget goes: each chunk
   // takes about 1.25 bytes per byte of output (the bytes, and the symbols and their bytes while
-  // markers remain) at the ratio seen so far (2 to 1 at least), and the input read ahead a
-  // segment per 7 chunks and two more.
+  // markers remain) at the ratio seen so far (2 to 1 at least) and up to 4 MiB more where its
+  // three buffers end inside huge pages, and the input read ahead a segment per 7 chunks and two
+  // more.
   size_t ChunksInFlight() const {
     const size_t span = chunk_size_ + kLookahead;
     const size_t segment = kSegmentChunks * (span + 1);
@@ -557,7 +562,7 @@ class Pipeline {
         std::max<size_t>(kMinRatio, input_joined_ == 0 ? 0 : output_joined_ / input_joined_);
     const size_t output =
         std::min(ratio * chunk_size_, chunk_size_ * kOutputCapFactor + kOutputRoom);
-    const size_t per_chunk = output + output / 4 + kDeflateWindowSize;
+    const size_t per_chunk = output + output / 4 + kHugePageRounding;
     // Two at least: a pool without threads decodes each as it is posted.
     size_t chunks = std::max<size_t>(2, 2 * static_cast<size_t>(pool_.Size()));
     while (chunks > 2 && chunks * per_chunk + (chunks / 7 + 2) * segment > memory_budget_)
