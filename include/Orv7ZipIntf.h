@@ -73,7 +73,9 @@
 // Threads and process-wide state. The library starts no threads; 7z.dll may decode on threads
 // of its own (xz blocks, and the small entries of a zip ahead of the one being written, on up to
 // one thread fewer than the cores the process may use, all joined before the call returns) but
-// calls back only on the caller's thread. The memory run shares nothing with
+// calls back only on the caller's thread. Where fewer threads can be started it runs on those,
+// down to the caller's thread alone, with the same output and results. Its parallel gzip
+// decoding holds at most 256 MiB beyond the input and the output. The memory run shares nothing with
 // other calls but standard output and never waits. A file or folder run uses process-wide
 // state: the name for an item without a path of its own, and, for a file run, the process's
 // working directory, which it switches to the output file's folder for the length of the call

@@ -20,8 +20,8 @@ namespace orvmodule::gzip {
 // before this returns.
 //
 // Memory: a 1 MiB input and a 4 MiB output buffer and one inflate state (about 100 KiB), whatever
-// the input; while a large member is decoded in parallel, the bound of ParallelDeflate.h
-// (256 MB peak measured with 15 workers).
+// the input; the probe of ParallelMember.h (5 MiB); while a large member is decoded in parallel,
+// the options' budget (parallel/ParallelDeflate.h; 256 MiB by default).
 HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineOptions& options,
                        Int32* op_result);
 

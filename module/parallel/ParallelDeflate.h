@@ -42,11 +42,9 @@ struct ParallelDeflateResult {
 
 // One Extract call's parallel inflate: its pool is made at the first stream that takes this
 // path and joined when the object goes, so no thread outlives the call.
-// Memory while decoding: (workers + 3) chunks in flight, each its output (up to 8 MiB and one
-// block, 3 bytes each: the 16-bit symbols and the bytes they resolve to) and a 32 KiB window,
-// and the input read ahead in pieces of 8 chunks (1 MiB each, and 1 MiB after each to the next
-// block start): (workers + 3) x 28 MiB + 50 MiB at worst, about (workers + 3) x 8 MiB + 50 MiB
-// for data that compresses 2 to 1 (ParallelInflate.h). Independent of the stream's size.
+// Memory while decoding: at most the options' budget (256 MiB by default; ParallelInflate.h),
+// whatever the stream's size and its blocks' lengths (on a 200 MB member with 14 workers the
+// peak was about 240 MB above the one-thread decoder's).
 // Thread safety: none.
 class ParallelDeflate {
  public:

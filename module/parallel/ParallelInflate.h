@@ -57,15 +57,13 @@ struct ParallelInflateSettings {
 // is handed over is always the stream's true output.
 //
 //
-// Memory: at most 2 x workers chunks in flight, each with its output: up to 8 x chunk_size
-// symbols and at most 1 MiB more, 3 bytes each (the 16-bit symbol and its byte), plus its
-// 32 KiB window; a block that would go past that is left to the one-thread decoder.  A chunk that
-// produces more (data that inflates more than 8 to 1) is stopped at a block start, and the
-// one-thread decoder goes on from there. The input is read ahead in pieces of 8 chunks and their
-// lookahead of 1 MiB each, as many as the chunks in flight reach into. With 1 MiB chunks and W
-// workers that is about 2W x 27 MiB + 50 MiB at worst (data that compresses more than 8 to 1),
-// 2W x 8 MiB + 50 MiB for data that compresses 2 to 1 (buffers are taken in 2 MiB steps for
-// huge pages); independent of the stream's size and of its blocks' lengths.
+// Memory: the settings' budget, at the output ratio seen so far. At most 2 x workers chunks are
+// in flight, each with its output: up to 8 x chunk_size symbols and 1 MiB more (a block that
+// would go past that is left to the one-thread decoder, as is a chunk that stops at the cap:
+// data that inflates more than 8 to 1), 3 bytes each at worst (the 16-bit symbol and its byte),
+// plus its 32 KiB window; and the input read ahead in pieces of 8 chunks and their lookahead of
+// 1 MiB each, as many as the chunks in flight reach into. Independent of the stream's size and
+// of its blocks' lengths.
 bool InflateInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
                        const ParallelInflateIo& io, ParallelInflateEnd* end);
 
