@@ -6,6 +6,7 @@
 
 #include "codecs/InflateDecoder.h"
 #include "gzip/GzipHeader.h"
+#include "gzip/MemberRun.h"
 #include "gzip/ParallelMember.h"
 
 namespace orvmodule::gzip {
@@ -135,6 +136,35 @@ HRESULT OnlyZerosFollow(InStreamReader& reader, bool* only_zeros) {
   }
 }
 
+// After a member: the end, another member (it starts with the gzip magic), zero bytes to the
+// end (the padding of a tape block, which gzip(1) accepts too), or other data. `*more` when a
+// member follows; else `*op_result` is set.
+HRESULT AfterMember(InStreamReader& reader, bool* more, Int32* op_result) {
+  *more = false;
+  bool enough = false;
+  HRESULT hr = reader.Ensure(2, &enough);
+  if (FAILED(hr))
+    return hr;
+  if (reader.Available() == 0) {
+    *op_result = kOpResultOk;
+    return S_OK;
+  }
+  if (reader.Data()[0] == 0) {
+    bool padding = false;
+    hr = OnlyZerosFollow(reader, &padding);
+    if (FAILED(hr))
+      return hr;
+    *op_result = padding ? kOpResultOk : kOpResultDataAfterEnd;
+    return S_OK;
+  }
+  if (!enough || reader.Data()[0] != kId1 || reader.Data()[1] != kId2) {
+    *op_result = kOpResultDataAfterEnd;
+    return S_OK;
+  }
+  *more = true;
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineOptions& options,
@@ -142,10 +172,23 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineO
   InflateDecoder decoder(InflateDecoder::Format::kGzipMemberBody);
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
   ParallelMembers parallel(options);
+  MemberRun runs(options);
   for (bool first = true;; first = false) {
+    // Runs of BGZF members go on the workers; the member that ends a run comes here.
+    uint64_t run_members = 0;
+    HRESULT hr = runs.Decode(reader, writer, &run_members);
+    if (FAILED(hr))
+      return hr;
+    if (run_members > 0) {
+      bool more = false;
+      hr = AfterMember(reader, &more, op_result);
+      if (FAILED(hr) || !more)
+        return hr;
+      first = false;
+    }
     GzipHeader header;
     HeaderStatus status = HeaderStatus::kOk;
-    HRESULT hr = ReadGzipHeader(reader, &header, &status);
+    hr = ReadGzipHeader(reader, &header, &status);
     if (FAILED(hr))
       return hr;
     if (status != HeaderStatus::kOk) {
@@ -172,28 +215,10 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineO
       case MemberEnd::kOk:
         break;
     }
-    // After a member: the end, another member (it starts with the gzip magic), zero bytes to
-    // the end (the padding of a tape block, which gzip(1) accepts too), or other data.
-    bool enough = false;
-    hr = reader.Ensure(2, &enough);
-    if (FAILED(hr))
+    bool more = false;
+    hr = AfterMember(reader, &more, op_result);
+    if (FAILED(hr) || !more)
       return hr;
-    if (reader.Available() == 0) {
-      *op_result = kOpResultOk;
-      return S_OK;
-    }
-    if (reader.Data()[0] == 0) {
-      bool padding = false;
-      hr = OnlyZerosFollow(reader, &padding);
-      if (FAILED(hr))
-        return hr;
-      *op_result = padding ? kOpResultOk : kOpResultDataAfterEnd;
-      return S_OK;
-    }
-    if (!enough || reader.Data()[0] != kId1 || reader.Data()[1] != kId2) {
-      *op_result = kOpResultDataAfterEnd;
-      return S_OK;
-    }
   }
 }
 

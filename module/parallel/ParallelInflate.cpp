@@ -337,8 +337,8 @@ class Pipeline {
   // end inside a block (truncated data); else a block too long to hold or to reach the next
   // block start within the lookahead (left to the one-thread decoder from here).
   static Step Unusable(const Chunk& chunk) {
-    const bool damaged = chunk.end == ChunkEnd::kDataError ||
-                         (chunk.end == ChunkEnd::kInputEnd && chunk.last);
+    const bool damaged =
+        chunk.end == ChunkEnd::kDataError || (chunk.end == ChunkEnd::kInputEnd && chunk.last);
     return damaged ? Step::kRestart : Step::kStop;
   }
 

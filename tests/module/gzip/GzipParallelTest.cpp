@@ -109,7 +109,7 @@ TEST_F(GzipParallelTest, SoundAndDamagedFilesEndAsOnOneThread) {
 // own; an allocation that fails hands the stream to the one-thread decoder.
 TEST_F(GzipParallelTest, ThreadsAndMemoryThatAreNotThere) {
   const std::vector<Input> inputs = Inputs();
-  for (const Input* input : {&inputs[0], &inputs[4]}) {
+  for (const Input* input : {&inputs[0], &inputs[4], &inputs[5]}) {
     std::vector<uint8_t> damaged = input->archive;
     damaged[damaged.size() * 3 / 4] ^= 0x81;
     for (unsigned from : {1u, 2u, 5u}) {
