@@ -75,8 +75,8 @@
 // one thread fewer than the cores the process may use, all joined before the call returns) but
 // calls back only on the caller's thread. Where fewer threads can be started it runs on those,
 // down to the caller's thread alone, with the same output and results. Its parallel gzip
-// decoding holds at most 256 MiB beyond the input and the output. The memory run shares nothing with
-// other calls but standard output and never waits. A file or folder run uses process-wide
+// decoding holds at most 256 MiB beyond the input and the output. The memory run shares nothing
+// with other calls but standard output and never waits. A file or folder run uses process-wide
 // state: the name for an item without a path of its own, and, for a file run, the process's
 // working directory, which it switches to the output file's folder for the length of the call
 // and gives back before returning. So file and folder runs take one process-wide lock for

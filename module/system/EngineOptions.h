@@ -16,7 +16,7 @@ struct EngineOptions {
   unsigned workers = 0;
   // Bytes an engine may hold beyond the caller's input and output, across all its threads.
   // 256 MiB: the parallel inflate needs about two chunks in flight per worker to run at three
-  // times ISA-L's speed on 15 cores; with 64 MiB it ran at ISA-L's (bench/files/parallel-inflate.sh).
+  // times ISA-L's speed on 15 cores; with 64 MiB it ran at ISA-L's.
   size_t memory_budget_bytes = 256u << 20;
 
   // The parallel inflate of one deflate stream (a gzip member, a zip entry).

@@ -39,11 +39,20 @@ orvmodule::EngineOptions WayOptions(bool decode_ahead, unsigned workers, size_t 
   return options;
 }
 
+// Four decode-ahead workers asked for, the thread starts failing from the n-th on.
+orvmodule::EngineOptions Refused(unsigned from) {
+  orvmodule::EngineOptions options = WayOptions(true, 4, 0);
+  options.fail_thread_starts_from = from;
+  return options;
+}
+
 const Way kOneThread = {"streamed", WayOptions(false, 0, 0)};
 const Way kOtherWays[] = {{"decode-ahead without workers", WayOptions(true, 0, 0)},
                           {"decode-ahead on 1 worker", WayOptions(true, 1, 0)},
                           {"decode-ahead on 4 workers", WayOptions(true, 4, 0)},
-                          {"parallel inflate, chunks of 4096", WayOptions(false, 2, 4096)}};
+                          {"parallel inflate, chunks of 4096", WayOptions(false, 2, 4096)},
+                          {"decode-ahead, no thread could start", Refused(1)},
+                          {"decode-ahead, one thread could start", Refused(2)}};
 
 ziptest::OpenedArchive OpenWay(const Way& way, const std::vector<uint8_t>& archive) {
   return ziptest::OpenWith(orvmodule::zip::CreateZipHandler(way.options), archive);
