@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kProbeInput = 1 << 20;
 constexpr size_t kProbeOutput = 4 << 20;
+constexpr uint64_t kInflatesFar = 8;
 
 uint32_t LittleEndian32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -17,8 +18,8 @@ uint32_t LittleEndian32(const uint8_t* p) {
 
 }  // namespace
 
-HRESULT ParallelMembers::EndsEarly(InStreamReader& reader, bool* ends) {
-  *ends = false;
+HRESULT ParallelMembers::Probe(InStreamReader& reader, ProbeResult* result) {
+  *result = ProbeResult::kParallel;
   if (!probe_) {
     probe_ = std::make_unique<InflateDecoder>(InflateDecoder::Format::kRawDeflate);
     probe_in_.reset(new uint8_t[kProbeInput]);
@@ -31,17 +32,24 @@ HRESULT ParallelMembers::EndsEarly(InStreamReader& reader, bool* ends) {
   HRESULT hr = reader.Read(probe_in_.get(), want, &got);
   if (FAILED(hr))
     return hr;
-  // Data that inflates far (more than 4 times the probe's input) is taken for a large member.
   size_t used = 0;
-  for (size_t round = 0; round < 4 && used < got; ++round) {
+  uint64_t output = 0;
+  while (used < got) {
+    // Data that inflates more than the parallel inflate's cap (8 to 1) would stop it at its first
+    // chunk: ISA-L alone is faster there.
+    if (output > kInflatesFar * got) {
+      *result = ProbeResult::kInflatesFar;
+      break;
+    }
     size_t step_used = 0;
     size_t made = 0;
     const DecodeStatus status = probe_->Decode(probe_in_.get() + used, got - used, true, &step_used,
                                                probe_out_.get(), kProbeOutput, &made);
     used += step_used;
+    output += made;
     if (status != DecodeStatus::kOk) {
       // The end, or damage: either way the one-thread decoder is as fast.
-      *ends = true;
+      *result = ProbeResult::kEnds;
       break;
     }
     if (step_used == 0 && made == 0)
@@ -75,14 +83,14 @@ HRESULT ParallelMembers::Decode(InStreamReader& reader, ItemWriter& writer, Infl
     // counts too, as it usually is little.
     if (small_member_seen_ || stream_size < base || !parallel_.Worthwhile(stream_size - base))
       return S_OK;
-    bool ends_early = false;
-    hr = EndsEarly(reader, &ends_early);
+    ProbeResult probe = ProbeResult::kParallel;
+    hr = Probe(reader, &probe);
     if (FAILED(hr))
       return hr;
-    if (ends_early) {
+    if (probe == ProbeResult::kEnds)
       small_member_seen_ = true;
+    if (probe != ProbeResult::kParallel)
       return S_OK;
-    }
   }
 
   HRESULT failure = S_OK;

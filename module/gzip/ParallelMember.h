@@ -25,7 +25,7 @@ enum class ParallelMemberEnd {
 // The decision is made per member: by the member's size where its header states it (BGZF), so
 // that a file of small members never starts the parallel path; else by the input left in the
 // file and a probe: ISA-L decodes the member's first chunk of input into scratch, and a member
-// that ends there stays on one thread. Once a member of the file turned out small, the members
+// that ends there, or inflates more than 8 to 1 (a disk image's zeros), stays on one thread. Once a member of the file turned out small, the members
 // after it of unknown size stay on one thread (files of many members are made of members alike).
 // Memory: the probe's 1 MiB of input and 4 MiB of output and an inflate state, taken at the
 // first probe.
@@ -45,9 +45,10 @@ class ParallelMembers {
   void MemberEnded(uint64_t position);
 
  private:
-  // Whether the member from the reader's position ends within its first chunk of input; the
-  // reader is put back.
-  HRESULT EndsEarly(InStreamReader& reader, bool* ends);
+  enum class ProbeResult { kParallel, kEnds, kInflatesFar };
+  // Whether the member from the reader's position ends within its first chunk of input, or
+  // inflates more than 8 to 1 there; the reader is put back.
+  HRESULT Probe(InStreamReader& reader, ProbeResult* result);
 
   ParallelDeflate parallel_;
   const EngineOptions options_;
