@@ -19,6 +19,9 @@ constexpr size_t kHeaderSize = 18;
 constexpr size_t kTrailerSize = 8;
 constexpr size_t kBatchInput = 4 << 20;
 constexpr size_t kMaxBatchMembers = 1024;
+// With one worker the caller's thread only waits for it: the one-thread loop is as fast
+// (bench, taskset -c 0-1).
+constexpr unsigned kMinWorkers = 2;
 // BGZF members inflate to at most 64 KiB; one that states more is left to the caller's loop.
 constexpr uint32_t kMaxMemberOutput = 64 << 10;
 
@@ -91,11 +94,11 @@ bool MemberRun::Ready() {
     return false;
   if (pool_ == nullptr) {
     try {
-      if (options_.workers > 0)
+      if (options_.workers >= kMinWorkers)
         pool_ = std::make_unique<WorkerPool>(options_.workers, options_.fail_thread_starts_from);
     } catch (const std::bad_alloc&) {
     }
-    if (pool_ == nullptr || pool_->Size() == 0) {
+    if (pool_ == nullptr || pool_->Size() < kMinWorkers) {
       refused_ = true;
       pool_.reset();
       return false;
@@ -106,13 +109,14 @@ bool MemberRun::Ready() {
 
 HRESULT MemberRun::Decode(InStreamReader& reader, ItemWriter& writer, uint64_t* members) {
   *members = 0;
-  if (!Ready())
+  if (refused_)
     return S_OK;
   for (;;) {
-    // Nothing is read ahead unless a plain BGZF member follows.
+    // Nothing is read ahead, and no thread started, unless a plain BGZF member follows.
     bool enough = false;
     HRESULT hr = reader.Ensure(kHeaderSize, &enough);
-    if (FAILED(hr) || !enough || PlainMemberSize(reader.Data(), reader.Available()) == 0)
+    if (FAILED(hr) || !enough || PlainMemberSize(reader.Data(), reader.Available()) == 0 ||
+        !Ready())
       return hr;
     // A batch: the whole members that follow, up to kBatchInput bytes.
     const UInt64 start = reader.Position();

@@ -37,7 +37,7 @@ class MemberRun {
   bool Ready();
 
   EngineOptions options_;
-  bool refused_ = false;  // no worker could be started, or none is allowed
+  bool refused_ = false;  // fewer than two workers allowed or started
   std::unique_ptr<WorkerPool> pool_;
   std::vector<uint8_t> input_;
   std::vector<Member> members_;

@@ -47,6 +47,10 @@ HRESULT ParallelMembers::Probe(InStreamReader& reader, ProbeResult* result) {
                                                probe_out_.get(), kProbeOutput, &made);
     used += step_used;
     output += made;
+    if (status == DecodeStatus::kOk && output > kInflatesFar * used) {
+      *result = ProbeResult::kInflatesFar;
+      break;
+    }
     if (status != DecodeStatus::kOk) {
       // The end, or damage: either way the one-thread decoder is as fast.
       *result = ProbeResult::kEnds;

@@ -25,11 +25,11 @@ enum class ParallelMemberEnd {
 // The decision is made per member: by the member's size where its header states it (BGZF), so
 // that a file of small members never starts the parallel path; else by the input left in the
 // file and a probe: ISA-L decodes the member's first chunk of input into scratch, and a member
-// that ends there, or inflates more than 8 to 1 (a disk image's zeros), stays on one thread. Once a member of the file turned out small, the members
-// after it of unknown size stay on one thread (files of many members are made of members alike).
-// Memory: the probe's 1 MiB of input and 4 MiB of output and an inflate state, taken at the
-// first probe.
-// Thread safety: none; the reader and writer are used on the caller's thread only.
+// that ends there, or inflates more than 8 to 1 (a disk image's zeros), stays on one thread. Once a
+// member of the file turned out small, the members after it of unknown size stay on one thread
+// (files of many members are made of members alike). Memory: the probe's 1 MiB of input and 4 MiB
+// of output and an inflate state, taken at the first probe. Thread safety: none; the reader and
+// writer are used on the caller's thread only.
 class ParallelMembers {
  public:
   explicit ParallelMembers(const EngineOptions& options) : parallel_(options), options_(options) {}
