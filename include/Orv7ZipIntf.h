@@ -77,8 +77,10 @@
 // Threads and process-wide state. The library starts no threads; 7z.dll may decode on threads
 // of its own (xz blocks, and the small entries of a zip ahead of the one being written, on up to
 // one thread fewer than the cores the process may use, all joined before the call returns) but
-// calls back only on the caller's thread. The memory run shares nothing with
-// other calls but standard output and never waits. A file or folder run uses process-wide
+// calls back only on the caller's thread. Where fewer threads can be started it runs on those,
+// down to the caller's thread alone, with the same output and results (its memory: below). The
+// memory run shares nothing
+// with other calls but standard output and never waits. A file or folder run uses process-wide
 // state: the name for an item without a path of its own, and, for a file run, the process's
 // working directory, which it switches to the output file's folder for the length of the call
 // and gives back before returning. So file and folder runs take one process-wide lock for
@@ -87,14 +89,17 @@
 // and a single-threaded host sees no difference. While one runs, nothing else in the host may
 // rely on, or change, the working directory.
 //
-// Memory of the zip and xz engines. Beyond the archive's input and the output, 7z.dll's
-// engines hold a budget of 64 MiB, or a quarter of the memory that the system reports left
-// where that is less (a control group's memory.max, RLIMIT_AS, RLIMIT_DATA); under an
-// address-space limit they also start fewer threads. Zip: the small entries decoded ahead of
-// the one being written (each entry's compressed and decompressed bytes, the reads that hold
-// them and buffers kept for reuse) stay within it; an entry too large to decode ahead (over
-// 4 MiB) streams through 1.25 MiB of buffers and one decoder, which for LZMA or xz entries
-// takes what the entry's dictionary needs, up to 136 MiB. Xz: liblzma's threads keep their
+// Memory of 7z.dll's engines. Beyond the archive's input and the output, the engines that
+// decode on several threads (the parallel inflate of a gzip member or zip entry, the zip
+// decode-ahead, liblzma's threads) hold one budget of 256 MiB, or a quarter of the memory that
+// the system reports left where that is less (a control group's memory.max, RLIMIT_AS,
+// RLIMIT_DATA); under an address-space limit they also start fewer threads. Gzip: the chunks
+// in flight are as many as the budget holds; runs of BGZF members are read 4 MiB at a time.
+// Zip: the small entries decoded ahead of the one being written (each entry's compressed and
+// decompressed bytes, the reads that hold them and buffers kept for reuse) stay within it and
+// within 64 MiB in flight; an entry too large to decode ahead (over 4 MiB) streams through
+// 1.25 MiB of buffers and one decoder, which for LZMA or xz entries takes what the entry's
+// dictionary needs, up to 136 MiB. Xz: liblzma's threads keep their
 // blocks' buffers within the budget, decoding on fewer threads, down to one, where blocks are
 // larger; the one-thread decoder takes what the file's dictionary needs (xz -9: 65 MiB) and
 // 2 MiB of buffers, and a file needing more than 1 GiB is refused as unsupported. A thread

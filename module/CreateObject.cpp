@@ -5,6 +5,7 @@
 #include "gzip/GzipHandler.h"
 #include "interfaces/ArchiveFormats.h"
 #include "interfaces/ArchiveInterfaces.h"
+#include "system/EngineOptions.h"
 #include "xz/XzHandler.h"
 #include "zip/ZipHandler.h"
 
@@ -21,7 +22,7 @@ namespace {
 // that table and must never link the module, so the factories are listed here.
 struct HandlerFactory {
   std::string_view format;
-  IInArchive* (*create)();
+  IInArchive* (*create)(const orvmodule::EngineOptions& options);
 };
 
 constexpr HandlerFactory kHandlerFactories[] = {
@@ -67,7 +68,7 @@ extern "C" ORV_MODULE_EXPORT HRESULT WINAPI CreateObject(const GUID* class_id,
   const ArchiveFormat* format = FormatOfClassId(*class_id);
   if (format == nullptr)
     return CLASS_E_CLASSNOTAVAILABLE;
-  IInArchive* handler = FactoryOf(*format)->create();
+  IInArchive* handler = FactoryOf(*format)->create(orvmodule::DefaultEngineOptions());
   handler->AddRef();
   const HRESULT hr = handler->QueryInterface(*interface_id, object);
   handler->Release();

@@ -9,16 +9,19 @@
 #
 #   bench/files/parallel-inflate.sh ORV7Z WORK [RUNS]
 #
-# WORK keeps the generated inputs between runs (about 1.6 GB). ORV_PARALLEL_INFLATE_CHUNK=0
-# keeps the handler one-threaded; =N forces the parallel path with chunks of N bytes.
+# WORK keeps the generated inputs between runs (about 1.6 GB). The one-thread and forced ways
+# are the gzip handler linked into orv_gzip_engine (beside ORV7Z in the build) with engine
+# options as flags: --workers 0 keeps it on one thread, --min-workers 1 --min-bytes 0 puts every
+# member on the parallel path.
 set -euo pipefail
 orv7z=$(realpath "$1")
 mkdir -p "$2"
 work=$(realpath "$2")
 runs=${3:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-one="ORV_PARALLEL_INFLATE_CHUNK=0"
-forced="ORV_PARALLEL_INFLATE_CHUNK=1048576"
+engine=$(dirname "$orv7z")/orv_gzip_engine
+one="'$engine' --workers 0"
+forced="'$engine' --min-workers 1 --min-bytes 0"
 
 echo "== nproc $(nproc); $(uptime)"
 python3 - "$work" "$here" <<'PY'
@@ -50,7 +53,7 @@ echo "== checking the outputs"
 for input in mixed-6 mixed-9 base64-6 mixed-pigz; do
   "$orv7z" file gzip "$work/$input.gz" "$out" > /dev/null
   cmp "$(source_of $input)" "$out"
-  env $one "$orv7z" file gzip "$work/$input.gz" "$out" > /dev/null
+  eval "$one '$work/$input.gz' '$out'"
   cmp "$(source_of $input)" "$out"
 done
 echo "   every output matches its source"
@@ -60,7 +63,7 @@ for input in mixed-6 mixed-9 base64-6 mixed-pigz; do
   echo "== $input ($(stat -c %s "$gz") bytes); $(uptime)"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$input.json" \
     -n "orv7z" "'$orv7z' file gzip '$gz' '$out'" \
-    -n "orv7z one-thread" "env $one '$orv7z' file gzip '$gz' '$out'" \
+    -n "orv7z one-thread" "$one '$gz' '$out'" \
     -n "igzip -dc" "igzip -dc '$gz' > '$out'" \
     -n "libdeflate-gunzip" "libdeflate-gunzip -c '$gz' > '$out'" \
     -n "pigz -dc" "pigz -dc '$gz' > '$out'" \
@@ -72,7 +75,7 @@ for input in mixed-6 base64-6; do
   echo "== $input in memory (nothing written); $(uptime)"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$input-memory.json" \
     -n "orv7z test" "'$orv7z' -q test '$gz'" \
-    -n "orv7z test one-thread" "env $one '$orv7z' -q test '$gz'" \
+    -n "orv7z test one-thread" "$one '$gz' -" \
     -n "igzip -dc > /dev/null" "igzip -dc '$gz' > /dev/null" \
     -n "libdeflate-gunzip > /dev/null" "libdeflate-gunzip -c '$gz' > /dev/null"
 done
@@ -82,11 +85,11 @@ echo "== scaling on mixed-6; $(uptime)"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/scaling.json" \
   -n "igzip -dc, 1 core" "taskset -c 0 igzip -dc '$work/mixed-6.gz' > '$out'" \
   -n "orv7z, 1 core" "taskset -c 0 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z one-thread, 1 core" "taskset -c 0 env $one '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z one-thread, 1 core" "taskset -c 0 $one '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 2 cores" "taskset -c 0-1 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel forced, 2 cores" "taskset -c 0-1 env $forced '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z parallel forced, 2 cores" "taskset -c 0-1 $forced '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 4 cores" "taskset -c 0-3 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
-  -n "orv7z parallel forced, 4 cores" "taskset -c 0-3 env $forced '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
+  -n "orv7z parallel forced, 4 cores" "taskset -c 0-3 $forced '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 5 cores" "taskset -c 0-4 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z, 8 cores" "taskset -c 0-7 '$orv7z' file gzip '$work/mixed-6.gz' '$out'" \
   -n "orv7z, all cores" "taskset -c 0-$last '$orv7z' file gzip '$work/mixed-6.gz' '$out'"
@@ -96,14 +99,12 @@ for mib in 4 8 16 32; do
   echo "== small member, $(stat -c %s "$gz") bytes; $(uptime)"
   hyperfine --style basic -N --warmup 2 --runs $((runs * 5)) \
     -n "orv7z" "'$orv7z' file gzip '$gz' '$out'" \
-    -n "orv7z one-thread" "env $one '$orv7z' file gzip '$gz' '$out'" \
-    -n "orv7z parallel forced" "env $forced '$orv7z' file gzip '$gz' '$out'"
+    -n "orv7z one-thread" "$one '$gz' '$out'" \
+    -n "orv7z parallel forced" "$forced '$gz' '$out'"
 done
 
 echo "== peak memory (maximum resident set size) on mixed-6"
-for way in "" "$one"; do
-  /usr/bin/time -f "orv7z ${way:-default}: %M KiB, %e s" env $way "$orv7z" file gzip \
-    "$work/mixed-6.gz" "$out" > /dev/null
-done
+/usr/bin/time -f "orv7z: %M KiB, %e s" "$orv7z" file gzip "$work/mixed-6.gz" "$out" > /dev/null
+/usr/bin/time -f "orv7z one-thread: %M KiB, %e s" "$engine" --workers 0 "$work/mixed-6.gz" "$out"
 /usr/bin/time -f "igzip -dc: %M KiB, %e s" igzip -dc "$work/mixed-6.gz" > "$out"
 rm -f "$out"

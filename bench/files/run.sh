@@ -59,7 +59,6 @@ for kind in deflated stored; do
     -n orv7z "'$orv7z' folder '$zip' '$out/t'" \
     -n "orv7z 4 cores" "taskset -c 0-3 '$orv7z' folder '$zip' '$out/t'" \
     -n "orv7z 1 core" "taskset -c 0 '$orv7z' folder '$zip' '$out/t'" \
-    -n "orv7z streamed" "env ORV_ZIP_DECODE_AHEAD=off '$orv7z' folder '$zip' '$out/t'" \
     "${earlier[@]}" \
     -n "cp -r" "cp -r '$work/tree/.' '$out/t'" \
     -n unzip "unzip -o -q '$zip' -d '$out/t'" \

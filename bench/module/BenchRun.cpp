@@ -35,4 +35,19 @@ ComPtr<testsupport::RecordingExtractCallback> BenchModule::ExtractAll(
   return callback;
 }
 
+ComPtr<testsupport::RecordingExtractCallback> BenchModule::ExtractAllWith(
+    IInArchive* made, const std::vector<uint8_t>& archive) {
+  ComPtr<IInArchive> handler(made);
+  ComPtr<testsupport::MemoryInStream> stream(
+      new testsupport::MemoryInStream(archive.data(), archive.size()));
+  if (handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr) != S_OK)
+    return {};
+  ComPtr<testsupport::RecordingExtractCallback> callback(new testsupport::RecordingExtractCallback);
+  callback->stream_options.discard = true;
+  callback->password_interface = false;
+  const HRESULT result = handler->Extract(nullptr, UINT32_MAX, 0, callback.Get());
+  handler->Close();
+  return result == S_OK ? callback : ComPtr<testsupport::RecordingExtractCallback>();
+}
+
 }  // namespace modulebench

@@ -25,6 +25,10 @@ class BenchModule {
   // be created or opened or Extract failed.
   ComPtr<testsupport::RecordingExtractCallback> ExtractAll(
       const GUID& class_id, const std::vector<uint8_t>& archive) const;
+  // The same with a handler made by a factory linked in (its count 0), with the engine options
+  // the benchmark compares.
+  static ComPtr<testsupport::RecordingExtractCallback> ExtractAllWith(
+      IInArchive* handler, const std::vector<uint8_t>& archive);
 
  private:
   ArchiveLibrary library_;

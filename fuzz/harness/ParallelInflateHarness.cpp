@@ -4,7 +4,6 @@
 // every kind come through, blocks of every type crossing chunk borders).
 #include <zlib.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "FuzzHarnesses.h"
@@ -58,14 +57,8 @@ int FuzzParallelInflate(const uint8_t* data, size_t size) {
   const orvmodule::BufferInflateEnd got_end =
       orvmodule::InflateBufferInParallel(pool, chunk, stream.data(), stream.size(), &got);
   FUZZ_CHECK(got_end == expected_end);
-  // Sound data: the same bytes. Damaged data: what came before the error is a prefix of the
-  // one-thread decoder's (ISA-L's output before an error depends on where it started).
-  if (expected_end == orvmodule::BufferInflateEnd::kOk) {
-    FUZZ_CHECK(got == expected);
-  } else {
-    FUZZ_CHECK(got.size() <= expected.size());
-    FUZZ_CHECK(std::equal(got.begin(), got.end(), expected.begin()));
-  }
+  // The same bytes, sound or damaged: what a damaged stream leaves does not depend on the path.
+  FUZZ_CHECK(got == expected);
   if ((options & 0x0C) == 0)
     FUZZ_CHECK(expected_end == orvmodule::BufferInflateEnd::kOk);
   return 0;

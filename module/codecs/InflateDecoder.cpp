@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace orvmodule {
 
@@ -23,6 +24,7 @@ bool InflateDecoder::Reset() {
   // Raw deflate leaves the checks to the caller. A gzip member's CRC32 is computed by ISA-L but
   // its trailer checked by the caller, which alone can tell a wrong CRC32 from a wrong ISIZE.
   state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR;
+  drop_ = 0;
   return true;
 }
 
@@ -41,6 +43,27 @@ void InflateDecoder::Resume(uint8_t bits, int bit_count, const uint8_t* window, 
 DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*in_final*/,
                                     size_t* in_used, uint8_t* out, size_t out_bytes,
                                     size_t* out_made) {
+  *in_used = 0;
+  *out_made = 0;
+  for (;;) {
+    size_t used = 0;
+    size_t made = 0;
+    const DecodeStatus status =
+        DecodeOnce(in + *in_used, in_bytes - *in_used, &used, out, out_bytes, &made);
+    *in_used += used;
+    const size_t dropped = static_cast<size_t>(std::min<uint64_t>(drop_, made));
+    drop_ -= dropped;
+    if (dropped > 0 && dropped < made)
+      std::memmove(out, out + dropped, made - dropped);
+    *out_made = made - dropped;
+    // Output that was all dropped is no step for the caller: decoding goes on here.
+    if (*out_made > 0 || dropped == 0 || status != DecodeStatus::kOk)
+      return status;
+  }
+}
+
+DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size_t* in_used,
+                                        uint8_t* out, size_t out_bytes, size_t* out_made) {
   const uint32_t in_avail = static_cast<uint32_t>(std::min<size_t>(in_bytes, UINT32_MAX));
   const uint32_t out_avail = static_cast<uint32_t>(std::min<size_t>(out_bytes, UINT32_MAX));
   state_->next_in = const_cast<uint8_t*>(in);  // ISA-L only reads through it

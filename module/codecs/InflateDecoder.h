@@ -38,15 +38,23 @@ class InflateDecoder final : public Decoder {
   void Resume(uint8_t bits, int bit_count, const uint8_t* window, size_t window_size, uint32_t crc,
               uint64_t size);
 
-  // kGzipMemberBody: the CRC32 of the output so far.
+  // The next `bytes` of output are decoded but not handed out (the caller has them already);
+  // Reset ends that.
+  void DropOutput(uint64_t bytes) { drop_ = bytes; }
+
+  // kGzipMemberBody: the CRC32 of the output so far (dropped bytes too).
   uint32_t Crc() const;
   // After kStreamEnd: copies the whole bytes already taken from the input past the deflate
   // data to `bytes` (room for 8) and returns their number (0 to 8).
   size_t ReadAhead(uint8_t* bytes) const;
 
  private:
+  DecodeStatus DecodeOnce(const uint8_t* in, size_t in_bytes, size_t* in_used, uint8_t* out,
+                          size_t out_bytes, size_t* out_made);
+
   Format format_;
   std::unique_ptr<inflate_state> state_;
+  uint64_t drop_ = 0;
 };
 
 }  // namespace orvmodule

@@ -6,6 +6,7 @@
 
 #include "codecs/InflateDecoder.h"
 #include "gzip/GzipHeader.h"
+#include "gzip/MemberRun.h"
 #include "gzip/ParallelMember.h"
 
 namespace orvmodule::gzip {
@@ -55,12 +56,14 @@ HRESULT CheckTrailer(InStreamReader& reader, const InflateDecoder& decoder, uint
 
 // Inflates one member's deflate data and checks its trailer, from the reader's position.
 HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder& decoder,
-                      ParallelMembers& parallel, uint8_t* out, MemberEnd* end) {
+                      ParallelMembers& parallel, const GzipHeader& header, uint8_t* out,
+                      MemberEnd* end) {
   // The header is parsed by GzipHeader, which ISA-L's own parser would not let us bound. A large
   // member is decoded in parallel first, as far as that goes; the decoder goes on from there.
   uint64_t produced_total = 0;
   ParallelMemberEnd parallel_end = ParallelMemberEnd::kResumed;
-  HRESULT parallel_hr = parallel.Decode(reader, writer, decoder, &produced_total, &parallel_end);
+  HRESULT parallel_hr =
+      parallel.Decode(reader, writer, decoder, header, &produced_total, &parallel_end);
   if (FAILED(parallel_hr))
     return parallel_hr;
   if (parallel_end != ParallelMemberEnd::kResumed) {
@@ -93,6 +96,7 @@ HRESULT InflateMember(InStreamReader& reader, ItemWriter& writer, InflateDecoder
     }
     switch (status) {
       case DecodeStatus::kStreamEnd:
+        parallel.MemberEnded(reader.Position());
         return CheckTrailer(reader, decoder, produced_total, end);
       case DecodeStatus::kOk:
         break;
@@ -132,16 +136,59 @@ HRESULT OnlyZerosFollow(InStreamReader& reader, bool* only_zeros) {
   }
 }
 
+// After a member: the end, another member (it starts with the gzip magic), zero bytes to the
+// end (the padding of a tape block, which gzip(1) accepts too), or other data. `*more` when a
+// member follows; else `*op_result` is set.
+HRESULT AfterMember(InStreamReader& reader, bool* more, Int32* op_result) {
+  *more = false;
+  bool enough = false;
+  HRESULT hr = reader.Ensure(2, &enough);
+  if (FAILED(hr))
+    return hr;
+  if (reader.Available() == 0) {
+    *op_result = kOpResultOk;
+    return S_OK;
+  }
+  if (reader.Data()[0] == 0) {
+    bool padding = false;
+    hr = OnlyZerosFollow(reader, &padding);
+    if (FAILED(hr))
+      return hr;
+    *op_result = padding ? kOpResultOk : kOpResultDataAfterEnd;
+    return S_OK;
+  }
+  if (!enough || reader.Data()[0] != kId1 || reader.Data()[1] != kId2) {
+    *op_result = kOpResultDataAfterEnd;
+    return S_OK;
+  }
+  *more = true;
+  return S_OK;
+}
+
 }  // namespace
 
-HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) {
+HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineOptions& options,
+                       Int32* op_result) {
   InflateDecoder decoder(InflateDecoder::Format::kGzipMemberBody);
   std::unique_ptr<uint8_t[]> out(new uint8_t[kOutBufferSize]);
-  ParallelMembers parallel;
+  ParallelMembers parallel(options);
+  MemberRun runs(options);
   for (bool first = true;; first = false) {
+    // Runs of BGZF members go on the workers; the member that ends a run comes here.
+    uint64_t run_members = 0;
+    HRESULT hr = runs.Decode(reader, writer, &run_members);
+    if (FAILED(hr))
+      return hr;
+    if (run_members > 0) {
+      bool more = false;
+      hr = AfterMember(reader, &more, op_result);
+      if (FAILED(hr) || !more)
+        return hr;
+      first = false;
+    }
     GzipHeader header;
     HeaderStatus status = HeaderStatus::kOk;
-    HRESULT hr = ReadGzipHeader(reader, &header, &status);
+    hr = ReadGzipHeader(reader, &header, &status);
     if (FAILED(hr))
       return hr;
     if (status != HeaderStatus::kOk) {
@@ -152,7 +199,7 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
       return S_OK;
     }
     MemberEnd end = MemberEnd::kOk;
-    hr = InflateMember(reader, writer, decoder, parallel, out.get(), &end);
+    hr = InflateMember(reader, writer, decoder, parallel, header, out.get(), &end);
     if (FAILED(hr))
       return hr;
     switch (end) {
@@ -168,28 +215,10 @@ HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_res
       case MemberEnd::kOk:
         break;
     }
-    // After a member: the end, another member (it starts with the gzip magic), zero bytes to
-    // the end (the padding of a tape block, which gzip(1) accepts too), or other data.
-    bool enough = false;
-    hr = reader.Ensure(2, &enough);
-    if (FAILED(hr))
+    bool more = false;
+    hr = AfterMember(reader, &more, op_result);
+    if (FAILED(hr) || !more)
       return hr;
-    if (reader.Available() == 0) {
-      *op_result = kOpResultOk;
-      return S_OK;
-    }
-    if (reader.Data()[0] == 0) {
-      bool padding = false;
-      hr = OnlyZerosFollow(reader, &padding);
-      if (FAILED(hr))
-        return hr;
-      *op_result = padding ? kOpResultOk : kOpResultDataAfterEnd;
-      return S_OK;
-    }
-    if (!enough || reader.Data()[0] != kId1 || reader.Data()[1] != kId2) {
-      *op_result = kOpResultDataAfterEnd;
-      return S_OK;
-    }
   }
 }
 

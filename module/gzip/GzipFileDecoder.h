@@ -4,6 +4,7 @@
 
 #include "handler/ExtractDriver.h"
 #include "handler/InStreamReader.h"
+#include "system/EngineOptions.h"
 
 namespace orvmodule::gzip {
 
@@ -14,14 +15,15 @@ namespace orvmodule::gzip {
 // member's header that is damaged. Returns a failure only for errors of the host's stream or
 // callbacks.
 //
-// A member with 16 MiB or more of input left is decoded on every core the process may use, when
-// it may use five or more (parallel/ParallelDeflate.h), as far as that goes, and by ISA-L from
-// there; the workers are joined before this returns.
+// A large member is decoded on the workers that `options` allow (parallel/ParallelDeflate.h,
+// gzip/ParallelMember.h), as far as that goes, and by ISA-L from there; the workers are joined
+// before this returns.
 //
 // Memory: a 1 MiB input and a 4 MiB output buffer and one inflate state (about 100 KiB), whatever
-// the input; while a large member is decoded in parallel, the bound of ParallelDeflate.h
-// (256 MB peak measured with 15 workers).
-HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result);
+// the input; the probe of ParallelMember.h (5 MiB); while a large member is decoded in parallel,
+// the options' budget (parallel/ParallelDeflate.h; 256 MiB by default).
+HRESULT DecodeGzipFile(InStreamReader& reader, ItemWriter& writer, const EngineOptions& options,
+                       Int32* op_result);
 
 }  // namespace orvmodule::gzip
 

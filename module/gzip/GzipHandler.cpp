@@ -29,13 +29,18 @@ constexpr UInt64 kMinHeaderReach = 64 << 10;
 // Close or destruction.
 class GzipHandler : public SingleItemHandler {
  public:
+  explicit GzipHandler(const EngineOptions& options) : options_(options) {}
+
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
 
  protected:
   HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
-    return DecodeGzipFile(reader, writer, op_result);
+    return DecodeGzipFile(reader, writer, options_, op_result);
   }
+
+ private:
+  const EngineOptions options_;
 };
 
 HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_position,
@@ -73,8 +78,8 @@ HRESULT GzipHandler::Open(IInStream* stream, const UInt64* max_check_start_posit
 
 }  // namespace
 
-IInArchive* CreateGzipHandler() {
-  return new GzipHandler;
+IInArchive* CreateGzipHandler(const EngineOptions& options) {
+  return new GzipHandler(options);
 }
 
 }  // namespace orvmodule::gzip

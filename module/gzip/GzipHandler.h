@@ -3,11 +3,13 @@
 #define MODULE_GZIP_GZIPHANDLER_H_
 
 #include "interfaces/ArchiveInterfaces.h"
+#include "system/EngineOptions.h"
 
 namespace orvmodule::gzip {
 
-// A new gzip handler with a reference count of 0 (the caller takes the first reference).
-IInArchive* CreateGzipHandler();
+// A new gzip handler with a reference count of 0 (the caller takes the first reference), whose
+// engines run with `options`.
+IInArchive* CreateGzipHandler(const EngineOptions& options);
 
 }  // namespace orvmodule::gzip
 

@@ -13,6 +13,8 @@ namespace {
 constexpr uint8_t kMethodDeflate = 8;
 constexpr uint8_t kFlagHeaderCrc = 0x02;
 constexpr uint8_t kFlagExtra = 0x04;
+// BGZF's extra field: one subfield "BC" of two bytes, the member's size less one.
+constexpr uint32_t kBgzfExtraSize = 6;
 constexpr uint8_t kFlagName = 0x08;
 constexpr uint8_t kFlagComment = 0x10;
 constexpr uint8_t kFlagReserved = 0xE0;
@@ -102,9 +104,19 @@ HRESULT ReadGzipHeader(InStreamReader& reader, GzipHeader* header, HeaderStatus*
     hr = cursor.Take(length, sizeof(length), &ok);
     if (FAILED(hr) || !ok)
       return hr;
-    hr = cursor.Skip(uint64_t{length[0]} | uint64_t{length[1]} << 8, &ok);
-    if (FAILED(hr) || !ok)
-      return hr;
+    const uint32_t extra_size = uint32_t{length[0]} | uint32_t{length[1]} << 8;
+    if (extra_size == kBgzfExtraSize) {
+      uint8_t extra[kBgzfExtraSize];
+      hr = cursor.Take(extra, sizeof(extra), &ok);
+      if (FAILED(hr) || !ok)
+        return hr;
+      if (extra[0] == 'B' && extra[1] == 'C' && extra[2] == 2 && extra[3] == 0)
+        header->member_size = (uint32_t{extra[4]} | uint32_t{extra[5]} << 8) + 1u;
+    } else {
+      hr = cursor.Skip(extra_size, &ok);
+      if (FAILED(hr) || !ok)
+        return hr;
+    }
   }
   if ((header->flags & kFlagName) != 0) {
     hr = cursor.SkipText(&ok);

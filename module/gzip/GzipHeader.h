@@ -15,6 +15,9 @@ constexpr uint8_t kId2 = 0x8B;
 struct GzipHeader {
   uint32_t mtime = 0;  // Unix seconds; 0 when the header has none
   uint8_t flags = 0;
+  // The whole member's bytes when the header states them (the "BC" extra subfield that BGZF,
+  // bgzip's block gzip, writes); 0 when it does not.
+  uint32_t member_size = 0;
 };
 
 enum class HeaderStatus {

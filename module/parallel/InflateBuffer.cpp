@@ -63,7 +63,9 @@ BufferInflateEnd InflateBufferInParallel(WorkerPool& pool, size_t chunk_size, co
   };
   InflateDecoder decoder(InflateDecoder::Format::kRawDeflate);
   ParallelDeflateResult result;
-  InflateStreamInParallel(pool, chunk_size, io, decoder, &result);
+  ParallelInflateSettings settings;
+  settings.chunk_size = chunk_size;
+  InflateStreamInParallel(pool, settings, io, decoder, &result);
   if (parallel_bytes != nullptr)
     *parallel_bytes = result.size;
   if (result.finished)

@@ -289,11 +289,16 @@ struct OutBuffer {
   RawBuffer<T>* buffer;
   size_t size;
   T* data;
-  void Reserve(size_t more) {
+  size_t limit;
+  // False when `more` would take the output past its limit.
+  bool Reserve(size_t more) {
     if (size + more > buffer->size()) {
-      buffer->resize(std::max(buffer->size() * 2, size + more + 65536));
+      if (size + more > limit)
+        return false;
+      buffer->resize(std::min(std::max(buffer->size() * 2, size + more + 65536), limit));
       data = buffer->data();
     }
+    return true;
   }
 };
 
@@ -303,8 +308,8 @@ class Inflater {
       : request_(request),
         out_(out),
         bits_(request.data, request.size, request.start_bit),
-        symbols_{&out->symbols, 0, nullptr},
-        bytes_{&out->bytes, 0, nullptr} {
+        symbols_{&out->symbols, 0, nullptr, request.output_limit},
+        bytes_{&out->bytes, 0, nullptr, Limit(request.output_limit)} {
     out->Clear();
     symbols_.data = out->symbols.data();
     bytes_.data = out->bytes.data();
@@ -354,6 +359,12 @@ class Inflater {
     }
   }
 
+  // The byte buffer holds up to a window of history before its output.
+  static size_t Limit(size_t output_limit) {
+    return output_limit > SIZE_MAX - kDeflateWindowSize ? SIZE_MAX
+                                                        : output_limit + kDeflateWindowSize;
+  }
+
   size_t Produced() const {
     return symbols_.size + (bytes_.size - (in_bytes_ ? out_->history : 0));
   }
@@ -374,11 +385,13 @@ class Inflater {
     if (len == 0) {
       // An empty stored block, as a sync flush writes.
     } else if (in_bytes_) {
-      bytes_.Reserve(len);
+      if (!bytes_.Reserve(len))
+        return ChunkEnd::kTooLong;
       std::memcpy(bytes_.data + bytes_.size, source, len);
       bytes_.size += len;
     } else {
-      symbols_.Reserve(len);
+      if (!symbols_.Reserve(len))
+        return ChunkEnd::kTooLong;
       for (uint32_t i = 0; i < len; ++i)
         symbols_.data[symbols_.size + i] = source[i];
       symbols_.size += len;
@@ -395,10 +408,8 @@ class Inflater {
     for (;;) {
       if (in.Overrun())
         return ChunkEnd::kInputEnd;
-      if constexpr (kBytes)
-        bytes_.Reserve(kRoom);
-      else
-        symbols_.Reserve(kRoom);
+      if (!(kBytes ? bytes_.Reserve(kRoom) : symbols_.Reserve(kRoom)))
+        return ChunkEnd::kTooLong;
       in.Ensure(kMaxCodeBits);
       int used = 0;
       const int symbol = lit.Decode(in.Peek(), &used);
@@ -483,7 +494,8 @@ class Inflater {
     for (size_t i = history; i-- > 0;)
       if (tail[i] >= 256)
         return;
-    bytes_.Reserve(history);
+    if (!bytes_.Reserve(history))
+      return;
     for (size_t i = 0; i < history; ++i)
       bytes_.data[i] = static_cast<uint8_t>(tail[i]);
     bytes_.size = history;
@@ -636,17 +648,83 @@ bool FromSecondBlock(const ChunkRequest& trial, MarkedOutput* out, uint64_t* sta
   return true;
 }
 
+enum class Screen { kSkip, kFixedFinal, kTry };
+
+// The cheap rejections of a place as a block start, before any trial decoding: the block type,
+// a dynamic header's counts and code-length code, a stored block's length check; fixed blocks
+// only before `fixed_end`, and then by a dry run (kFixedFinal: one that ends in a final block,
+// taken only when nothing better is found). `*type` is the block type read there.
+Screen ScreenStart(const ChunkRequest& request, uint64_t bit, uint64_t fixed_end, uint32_t* type) {
+  uint64_t word;
+  std::memcpy(&word, request.data + (bit >> 3), sizeof word);
+  word >>= bit & 7;
+  *type = (word >> 1) & 3;
+  if (*type == 3 || (*type == 1 && bit >= fixed_end))
+    return Screen::kSkip;
+  if (*type == 1) {
+    const DryRun dry = DryRunFixed(request, bit);
+    return dry == DryRun::kRejected ? Screen::kSkip
+           : dry == DryRun::kFinal  ? Screen::kFixedFinal
+                                    : Screen::kTry;
+  }
+  if (*type == 2) {
+    const uint32_t hlit = (word >> 3) & 31;
+    const uint32_t hdist = (word >> 8) & 31;
+    return hlit > 29 || hdist > 29 || !LengthCodeComplete(request.data, bit, word) ? Screen::kSkip
+                                                                                   : Screen::kTry;
+  }
+  const uint64_t aligned = ((bit + 3 + 7) & ~uint64_t{7}) >> 3;
+  if (aligned + 4 > request.size)
+    return Screen::kSkip;
+  const uint32_t len = request.data[aligned] | (request.data[aligned + 1] << 8);
+  const uint32_t nlen = request.data[aligned + 2] | (request.data[aligned + 3] << 8);
+  // Encoders pad with zero bits to the byte; requiring that here only narrows the search.
+  const int padding = static_cast<int>(aligned * 8 - (bit + 3));
+  return (len ^ 0xFFFF) != nlen || ((word >> 3) & ((1u << padding) - 1)) != 0 ? Screen::kSkip
+                                                                              : Screen::kTry;
+}
+
+// Whether a final block that ended at `end_bit` ends where a gzip member would: at the input's
+// end, or before a trailer and the next member's magic.
+bool EndsLikeAMember(const ChunkRequest& request, uint64_t end_bit) {
+  constexpr uint64_t kTailBytes = 64;
+  const uint64_t after = (end_bit + 7) / 8;
+  return (request.input_ends_here && after + kTailBytes >= request.size) ||
+         (after + 10 <= request.size && request.data[after + 8] == 0x1F &&
+          request.data[after + 9] == 0x8B);
+}
+
+// A start at `bit` whose final block ends where a member would. The same stored block read with
+// another final flag (its padding bits taken as the header) decodes as well, and then on: such a
+// start a few bits on wins.
+void TakeMemberEnd(const ChunkRequest& request, uint64_t bit, uint64_t search_end,
+                   MarkedOutput* out, uint64_t* start_bit, uint64_t* end_bit, ChunkEnd* end) {
+  ChunkRequest trial = request;
+  const uint64_t final_end = *end_bit;
+  for (uint64_t later = bit + 1; later <= bit + 8 && later < search_end; ++later) {
+    trial.start_bit = later;
+    const ChunkEnd later_end = InflateMarked(trial, out, end_bit);
+    if ((later_end == ChunkEnd::kBoundary && NextBlockDecodes(request, *end_bit)) ||
+        (later_end == ChunkEnd::kFinal && *end_bit > final_end)) {
+      *start_bit = later;
+      *end = later_end;
+      return;
+    }
+  }
+  trial.start_bit = bit;
+  *start_bit = bit;
+  *end = InflateMarked(trial, out, end_bit);
+}
+
 }  // namespace
 
 bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t search_end,
                     MarkedOutput* out, uint64_t* start_bit, uint64_t* end_bit, ChunkEnd* end) {
   // A start from which decoding reaches the stop offset, and the block after that decodes too,
   // is taken at once: a false start almost never gets so far (one stored block can, inside
-  // another's data). So is one whose final block ends where a gzip member would: at the input's
-  // end, or before a trailer and the next member's magic. One whose decoding ends otherwise
-  // early is kept in reserve while the search goes on, since a false start can end in a final
-  // block.
-  constexpr uint64_t kTailBytes = 64;
+  // another's data). So is one whose final block ends where a gzip member would. One whose
+  // decoding ends otherwise early is kept in reserve while the search goes on, since a false
+  // start can end in a final block.
   // Fixed blocks are looked for near the range's start only (as the request says): a start
   // missed for it is found by the caller, who decodes the chunk again from the true boundary.
   const uint64_t fixed_end =
@@ -656,50 +734,32 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   uint64_t reserve = 0;
   bool have_fixed_final = false;
   uint64_t fixed_final = 0;
+  // Output of the trials so far: where starts that decode far but lead nowhere cost more than
+  // the chunk would (inside a long block of runs, every place decodes a while), the search ends
+  // without a start and the caller decodes on from the true boundary.
+  uint64_t spent = 0;
+  const uint64_t budget = request.output_limit == SIZE_MAX ? UINT64_MAX : 2 * request.output_limit;
   for (uint64_t bit = search_begin; bit < search_end; ++bit) {
     if (request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed)) {
       *end = ChunkEnd::kCancelled;
       return false;
     }
-    // Cheap rejections first: the block type, a dynamic header's counts, a stored block's
-    // length check.
-    uint64_t word;
-    std::memcpy(&word, request.data + (bit >> 3), sizeof word);
-    word >>= bit & 7;
-    const uint32_t type = (word >> 1) & 3;
-    if (type == 3 || (type == 1 && bit >= fixed_end))
+    if (spent > budget)
+      break;
+    uint32_t type = 0;
+    const Screen screen = ScreenStart(request, bit, fixed_end, &type);
+    if (screen == Screen::kSkip)
       continue;
-    if (type == 1) {
-      const DryRun dry = DryRunFixed(request, bit);
-      if (dry == DryRun::kRejected)
-        continue;
-      // Taken only when nothing better is found (a false start it most likely is).
-      if (dry == DryRun::kFinal) {
-        if (!have_fixed_final) {
-          have_fixed_final = true;
-          fixed_final = bit;
-        }
-        continue;
+    if (screen == Screen::kFixedFinal) {
+      if (!have_fixed_final) {
+        have_fixed_final = true;
+        fixed_final = bit;
       }
-    }
-    if (type == 2) {
-      const uint32_t hlit = (word >> 3) & 31;
-      const uint32_t hdist = (word >> 8) & 31;
-      if (hlit > 29 || hdist > 29 || !LengthCodeComplete(request.data, bit, word))
-        continue;
-    } else if (type == 0) {
-      const uint64_t aligned = ((bit + 3 + 7) & ~uint64_t{7}) >> 3;
-      if (aligned + 4 > request.size)
-        continue;
-      const uint32_t len = request.data[aligned] | (request.data[aligned + 1] << 8);
-      const uint32_t nlen = request.data[aligned + 2] | (request.data[aligned + 3] << 8);
-      // Encoders pad with zero bits to the byte; requiring that here only narrows the search.
-      const int padding = static_cast<int>(aligned * 8 - (bit + 3));
-      if ((len ^ 0xFFFF) != nlen || ((word >> 3) & ((1u << padding) - 1)) != 0)
-        continue;
+      continue;
     }
     trial.start_bit = bit;
     const ChunkEnd result = InflateMarked(trial, out, end_bit);
+    spent += out->OutputSize();
     if (result == ChunkEnd::kDataError)
       continue;
     if (result == ChunkEnd::kCancelled) {
@@ -715,34 +775,19 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       *end = result;
       return true;
     }
-    const uint64_t after = (*end_bit + 7) / 8;
-    const bool member_end = result == ChunkEnd::kFinal &&
-                            ((request.input_ends_here && after + kTailBytes >= request.size) ||
-                             (after + 10 <= request.size && request.data[after + 8] == 0x1F &&
-                              request.data[after + 9] == 0x8B));
-    if (member_end) {
-      // The same stored block read with another final flag (its padding bits taken as the
-      // header) decodes as well, and then on: such a start a few bits on wins.
-      const uint64_t final_end = *end_bit;
-      for (uint64_t later = bit + 1; later <= bit + 8 && later < search_end; ++later) {
-        trial.start_bit = later;
-        const ChunkEnd later_end = InflateMarked(trial, out, end_bit);
-        if ((later_end == ChunkEnd::kBoundary && NextBlockDecodes(request, *end_bit)) ||
-            (later_end == ChunkEnd::kFinal && *end_bit > final_end)) {
-          *start_bit = later;
-          *end = later_end;
-          return true;
-        }
-      }
-      trial.start_bit = bit;
-      *start_bit = bit;
-      *end = InflateMarked(trial, out, end_bit);
+    if (result == ChunkEnd::kFinal && EndsLikeAMember(request, *end_bit)) {
+      TakeMemberEnd(request, bit, search_end, out, start_bit, end_bit, end);
       return true;
     }
     if (!have_reserve) {
       have_reserve = true;
       reserve = bit;
     }
+  }
+  if (spent > budget) {
+    out->Clear();
+    *end = ChunkEnd::kDataError;
+    return false;
   }
   if (!have_reserve && have_fixed_final) {
     have_reserve = true;

@@ -81,6 +81,7 @@ enum class ChunkEnd {
   kDataError,  // the data is not deflate from this start
   kInputEnd,   // the input ended inside a block
   kOutputCap,  // more output than the caller's cap: stopped at a block start, `*end_bit`
+  kTooLong,    // more output than the caller's limit inside one block: stopped there
   kCancelled,
 };
 
@@ -97,6 +98,9 @@ struct ChunkRequest {
   // The input ends with `data`: nothing follows it.
   bool input_ends_here = false;
   size_t output_cap = 0;
+  // Output past which a run stops even inside a block (kTooLong), so that one long block cannot
+  // take memory without bound.
+  size_t output_limit = SIZE_MAX;
   const std::atomic<bool>* cancel = nullptr;
   // How far into its range a search looks for fixed-Huffman blocks: they have no header to
   // check, so a quarter of all places look like one and each costs a dry run. They are rare in

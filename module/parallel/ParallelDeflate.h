@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "codecs/InflateDecoder.h"
+#include "parallel/ParallelInflate.h"
 #include "parallel/WorkerPool.h"
+#include "system/EngineOptions.h"
 
 namespace orvmodule {
 
@@ -29,8 +31,10 @@ struct ParallelDeflateIo {
 
 struct ParallelDeflateResult {
   // True: the final block was decoded and the reading position is at the byte after it (a gzip
-  // trailer's first byte). False: `decoder` is resumed where the parallel part stopped and the
-  // reading position is at the next byte it takes; the caller's one-thread loop goes on.
+  // trailer's first byte). False: the caller's one-thread loop goes on with `decoder` from the
+  // reading position: either resumed where the parallel part gave up, or, after damaged data,
+  // reset to the stream's first byte and set to drop the `size` bytes handed over already, so
+  // that what a damaged stream leaves is the one-thread decoder's bytes on every path.
   bool finished = false;
   uint32_t crc = 0;   // CRC-32 of the bytes handed over
   uint64_t size = 0;  // how many bytes were handed over
@@ -38,42 +42,39 @@ struct ParallelDeflateResult {
 
 // One Extract call's parallel inflate: its pool is made at the first stream that takes this
 // path and joined when the object goes, so no thread outlives the call.
-// Memory while decoding: (workers + 3) chunks in flight, each its output (up to 8 MiB and one
-// block, 3 bytes each: the 16-bit symbols and the bytes they resolve to) and a 32 KiB window,
-// and the input read ahead in pieces of 8 chunks (1 MiB each, and 1 MiB after each to the next
-// block start): (workers + 3) x 28 MiB + 50 MiB at worst, about (workers + 3) x 8 MiB + 50 MiB
-// for data that compresses 2 to 1 (ParallelInflate.h). Independent of the stream's size.
+// Memory while decoding: at most the options' budget (256 MiB by default; ParallelInflate.h),
+// whatever the stream's size and its blocks' lengths (on a 200 MB member with 14 workers the
+// peak was about 240 MB above the one-thread decoder's).
 // Thread safety: none.
 class ParallelDeflate {
  public:
-  ParallelDeflate();
+  // The options' workers, chunk size and thresholds (EngineOptions).
+  explicit ParallelDeflate(const EngineOptions& options);
   ~ParallelDeflate();
   ParallelDeflate(const ParallelDeflate&) = delete;
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
 
-  // Whether a deflate stream of `compressed_size` bytes is worth decoding in parallel: large
-  // enough (16 MiB), and at least five cores to run on. ORV_PARALLEL_INFLATE_CHUNK=N in the
-  // environment puts every stream on the parallel path, with chunks of N bytes and at least two
-  // workers (the tests run small inputs through it); ORV_PARALLEL_INFLATE_CHUNK=0 keeps every
-  // stream off it (the benchmarks compare the two ways).
+  // Whether a deflate stream of `compressed_size` bytes is worth decoding in parallel: at least
+  // the options' minimum, with at least their minimum of workers (fewer when fewer threads could
+  // be started).
   bool Worthwhile(uint64_t compressed_size) const;
 
   // Decodes from the deflate data's first byte as described at ParallelDeflateResult; `decoder`
-  // is reset first. False when an `io` call returned false.
+  // is reset first. Where the pool gets fewer threads than the options' minimum, nothing is read
+  // and the caller's loop decodes the whole stream. False when an `io` call returned false.
   bool Decode(const ParallelDeflateIo& io, InflateDecoder& decoder, ParallelDeflateResult* result);
 
  private:
-  size_t chunk_size_;
-  uint64_t min_input_;
-  unsigned min_workers_;
-  unsigned workers_;
+  EngineOptions options_;
+  bool threads_refused_ = false;  // the pool got fewer threads than the minimum
   std::unique_ptr<WorkerPool> pool_;
 };
 
-// The same on a given pool and chunk size, whatever the stream's size (the in-memory decoder
-// and its tests use it).
-bool InflateStreamInParallel(WorkerPool& pool, size_t chunk_size, const ParallelDeflateIo& io,
-                             InflateDecoder& decoder, ParallelDeflateResult* result);
+// The same on a given pool and settings, whatever the stream's size (the in-memory decoder and
+// its tests use it).
+bool InflateStreamInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                             const ParallelDeflateIo& io, InflateDecoder& decoder,
+                             ParallelDeflateResult* result);
 
 }  // namespace orvmodule
 

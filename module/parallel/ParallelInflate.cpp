@@ -10,6 +10,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <new>
 
 #include "parallel/Crc32Combine.h"
 #include "parallel/MarkerInflate.h"
@@ -31,11 +32,10 @@ constexpr size_t kWriteSize = 4 << 20;
 constexpr size_t kSegmentChunks = 8;
 constexpr size_t kMinSegmentSize = 1 << 20;
 
-// Chunks in flight for a pool of `workers`: enough that every worker has one to decode while
-// the oldest ones are resolved and handed over.
-size_t ChunksInFlight(unsigned workers) {
-  return 2 * workers;
-}
+// Output per chunk below which a chunk's memory is not estimated (data that compresses 2 to 1).
+constexpr size_t kMinRatio = 2;
+// What a chunk's buffers take beyond their bytes: huge pages are mapped 2 MiB at a time.
+constexpr size_t kHugePageRounding = 4 << 20;
 
 // Input read ahead, in pieces far larger than a chunk that the chunks read in place. Each piece
 // begins with the part of the one before that the chunks after it need, so that every chunk's
@@ -67,15 +67,32 @@ struct Chunk {
   RawBuffer<uint8_t> window;
   RawBuffer<uint8_t> resolved;
   uint32_t crc = 0;
+  // A task's allocation was refused; the caller's thread takes that up.
+  bool out_of_memory = false;
 };
 
-void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
-                 bool fixed_everywhere) {
-  // Room for the most a chunk produces but for a very long last block, taken once per chunk
-  // buffer and kept: pages are only mapped as the decoding reaches them.
+// The test seam for refused allocations: the n-th buffer taken and every one after it fail.
+class AllocationSeam {
+ public:
+  explicit AllocationSeam(unsigned fail_from) : fail_from_(fail_from) {}
+  void Take() {
+    if (fail_from_ != 0 && taken_.fetch_add(1, std::memory_order_relaxed) + 1 >= fail_from_)
+      throw std::bad_alloc();
+  }
+
+ private:
+  const unsigned fail_from_;
+  std::atomic<unsigned> taken_{0};
+};
+
+void DecodeChunkOrThrow(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
+                        bool fixed_everywhere, AllocationSeam& seam) {
+  // Room for the most a chunk produces, taken once per chunk buffer and kept: pages are only
+  // mapped as the decoding reaches them.
   const size_t room = output_cap + kOutputRoom;
+  seam.Take();
   chunk.output.symbols.reserve(room);
-  chunk.output.bytes.reserve(room);
+  chunk.output.bytes.reserve(room + kDeflateWindowSize);
   chunk.resolved.reserve(room);
   ChunkRequest request;
   request.data = chunk.input;
@@ -84,6 +101,7 @@ void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cance
   request.at_stream_start = chunk.first;
   request.input_ends_here = chunk.last;
   request.output_cap = output_cap;
+  request.output_limit = room;
   request.cancel = &cancel;
   if (fixed_everywhere)
     request.fixed_search_bits = UINT64_MAX;
@@ -100,8 +118,19 @@ void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cance
   chunk.end_bit = chunk.begin_byte * 8 + end;
 }
 
+// Tasks must not throw: a refused allocation is marked on the chunk.
+void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
+                 bool fixed_everywhere, AllocationSeam& seam) {
+  try {
+    DecodeChunkOrThrow(chunk, output_cap, cancel, fixed_everywhere, seam);
+  } catch (const std::bad_alloc&) {
+    chunk.found = false;
+    chunk.out_of_memory = true;
+  }
+}
+
 // Turns the chunk's symbols into bytes through its window and sums the CRC-32 of its output.
-void ResolveChunk(Chunk& chunk) {
+void ResolveChunkOrThrow(Chunk& chunk) {
   const MarkedOutput& out = chunk.output;
   const size_t count = out.symbols.size();
   chunk.resolved.resize(count);
@@ -131,6 +160,14 @@ void ResolveChunk(Chunk& chunk) {
   uint32_t crc = crc32_gzip_refl(0, bytes, count);
   crc = crc32_gzip_refl(crc, out.bytes.data() + out.history, out.bytes.size() - out.history);
   chunk.crc = crc;
+}
+
+void ResolveChunk(Chunk& chunk) {
+  try {
+    ResolveChunkOrThrow(chunk);
+  } catch (const std::bad_alloc&) {
+    chunk.out_of_memory = true;
+  }
 }
 
 uint32_t BitsAt(const uint8_t* data, uint64_t bit, int count) {
@@ -183,21 +220,32 @@ void NextWindow(const MarkedOutput& out, const uint8_t* window, size_t known,
 
 class Pipeline {
  public:
-  Pipeline(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io)
-      : pool_(pool), chunk_size_(chunk_size), io_(io) {}
+  Pipeline(WorkerPool& pool, const ParallelInflateSettings& settings, const ParallelInflateIo& io)
+      : pool_(pool),
+        chunk_size_(settings.chunk_size),
+        memory_budget_(settings.memory_budget),
+        io_(io),
+        seam_(settings.fail_allocations_from) {}
   // No worker may still touch a chunk once the pipeline goes, even when a callback threw.
-  ~Pipeline() {
-    cancel_.store(true);
-    for (auto* list : {&decoding_, &joined_})
-      for (auto& posted : *list)
-        if (posted->task.valid())
-          posted->task.wait();
-  }
+  ~Pipeline() { CancelAndWait(); }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
   bool Run(ParallelInflateEnd* end) {
-    uint64_t expected = 0;
+    try {
+      return RunChunks(end);
+    } catch (const std::bad_alloc&) {
+      // Memory refused on the way: the one-thread decoder takes the stream over.
+      CancelAndWait();
+      return Stop(0, /*restart=*/true, end);
+    }
+  }
+
+ private:
+  // The outcome of taking the oldest chunk in flight.
+  enum class Step { kGoOn, kStop, kRestart, kFinal, kFailed };
+
+  bool RunChunks(ParallelInflateEnd* end) {
     for (;;) {
       if (!FillPipeline())
         return false;
@@ -215,75 +263,93 @@ class Pipeline {
         }
         if (InputLeft())
           continue;
-        return Stop(expected, end);  // no input left: the one-thread decoder says how it ends
+        // No input left before the final block: a truncated stream.
+        return Stop(expected_, /*restart=*/true, end);
       }
-      Posted& posted = *decoding_.front();
-      posted.task.wait();
-      Chunk& chunk = *posted.chunk;
-      // A block longer than a chunk: the previous chunk's decoding ran past this whole chunk.
-      if (expected >= (chunk.begin_byte + chunk.own_bytes) * 8) {
-        Recycle(decoding_);
-        continue;
-      }
-      if (chunk.found && expected < chunk.start_bit && !StartsAt(chunk, expected)) {
-        // The chunk may start a block later than the previous one ended (a fixed-Huffman
-        // block's search does so): the blocks between are decoded here.
-        if (!FillGap(chunk, &expected))
+      switch (TakeOldest()) {
+        case Step::kGoOn:
+          break;
+        case Step::kStop:
+          return Stop(expected_, /*restart=*/false, end);
+        case Step::kRestart:
+          return Stop(expected_, /*restart=*/true, end);
+        case Step::kFinal:
+          end->final_block = true;
+          end->bit = expected_;
+          end->crc = crc_;
+          end->size = size_;
+          return true;
+        case Step::kFailed:
           return false;
-      }
-      if (!chunk.found || !StartsAt(chunk, expected)) {
-        // A stream whose chunks begin in fixed-Huffman blocks (some encoders write nothing
-        // else): the chunks posted from now on look for them everywhere, which costs far less
-        // than decoding each chunk again here.
-        const uint64_t at = expected - chunk.begin_byte * 8;
-        if (BitsAt(chunk.input, at + 1, 2) == 1)
-          fixed_everywhere_ = true;
-        Redo(chunk, expected);
-      }
-      if (!Usable(chunk)) {
-        if (!WriteAll())
-          return false;
-        return Stop(expected, end);
-      }
-      if (chunk.end == ChunkEnd::kOutputCap) {
-        // Stopped at a block start by the output cap: the rest of the chunk is decoded here,
-        // piece by piece, each written before the next.
-        if (!WriteAll())
-          return false;
-        for (;;) {
-          Join(chunk);
-          ResolveChunk(chunk);
-          if (!Write(chunk))
-            return false;
-          expected = chunk.end_bit;
-          if (chunk.end != ChunkEnd::kOutputCap)
-            break;
-          Redo(chunk, expected);
-          if (!Usable(chunk))
-            return Stop(expected, end);
-        }
-        Recycle(decoding_);
-      } else {
-        Join(chunk);
-        expected = chunk.end_bit;
-        Chunk* raw = &chunk;
-        posted.task = pool_.Submit([raw] { ResolveChunk(*raw); });
-        joined_.push_back(std::move(decoding_.front()));
-        decoding_.pop_front();
-      }
-      if (last_end_ == ChunkEnd::kFinal) {
-        if (!WriteAll() || (!flushed_ && !Flush()))
-          return false;
-        end->final_block = true;
-        end->bit = expected;
-        end->crc = crc_;
-        end->size = size_;
-        return true;
       }
     }
   }
 
- private:
+  // Waits for the oldest chunk in decoding, proves its start against the end of the one before
+  // (decoding it again here when that fails) and joins it, or says why the parallel part ends.
+  Step TakeOldest() {
+    Posted& posted = *decoding_.front();
+    posted.task.wait();
+    Chunk& chunk = *posted.chunk;
+    if (chunk.out_of_memory)
+      throw std::bad_alloc();
+    // A block longer than a chunk: the previous chunk's decoding ran past this whole chunk.
+    if (expected_ >= (chunk.begin_byte + chunk.own_bytes) * 8) {
+      Recycle(decoding_);
+      return Step::kGoOn;
+    }
+    if (chunk.found && expected_ < chunk.start_bit && !StartsAt(chunk, expected_)) {
+      // The chunk may start a block later than the previous one ended (a fixed-Huffman
+      // block's search does so): the blocks between are decoded here.
+      if (!FillGap(chunk))
+        return Step::kFailed;
+    }
+    if (!chunk.found || !StartsAt(chunk, expected_)) {
+      // A stream whose chunks begin in fixed-Huffman blocks (some encoders write nothing
+      // else): the chunks posted from now on look for them everywhere, which costs far less
+      // than decoding each chunk again here.
+      const uint64_t at = expected_ - chunk.begin_byte * 8;
+      if (BitsAt(chunk.input, at + 1, 2) == 1)
+        fixed_everywhere_ = true;
+      Redo(chunk, expected_);
+    }
+    if (!Usable(chunk))
+      return WriteAll() ? Unusable(chunk) : Step::kFailed;
+    Join(chunk);
+    expected_ = chunk.end_bit;
+    input_joined_ += chunk.own_bytes;
+    output_joined_ += chunk.output.OutputSize();
+    Chunk* raw = &chunk;
+    posted.task = pool_.Submit([raw] { ResolveChunk(*raw); });
+    joined_.push_back(std::move(decoding_.front()));
+    decoding_.pop_front();
+    if (last_end_ == ChunkEnd::kOutputCap) {
+      // Data that inflates more than the cap (runs of zeros in a disk image): the marker decoder
+      // gains nothing there, ISA-L goes on from the block start where the chunk stopped.
+      return WriteAll() ? Step::kStop : Step::kFailed;
+    }
+    if (last_end_ != ChunkEnd::kFinal)
+      return Step::kGoOn;
+    return WriteAll() && (flushed_ || Flush()) ? Step::kFinal : Step::kFailed;
+  }
+
+  // Why a chunk decoded from the true boundary cannot be joined: damaged data, or the input's
+  // end inside a block (truncated data); else a block too long to hold or to reach the next
+  // block start within the lookahead (left to the one-thread decoder from here).
+  static Step Unusable(const Chunk& chunk) {
+    const bool damaged =
+        chunk.end == ChunkEnd::kDataError || (chunk.end == ChunkEnd::kInputEnd && chunk.last);
+    return damaged ? Step::kRestart : Step::kStop;
+  }
+
+  void CancelAndWait() {
+    cancel_.store(true);
+    for (auto* list : {&decoding_, &joined_})
+      for (auto& posted : *list)
+        if (posted->task.valid())
+          posted->task.wait();
+  }
+
   struct Posted {
     std::unique_ptr<Chunk> chunk;
     std::future<void> task;  // the last task posted for the chunk
@@ -314,18 +380,19 @@ class Pipeline {
     last_end_ = chunk.end;
   }
 
-  // Decodes the blocks from `*expected` to the chunk's start and hands them over, moving
-  // `*expected` on to the chunk's start, when they end exactly there and are usable; else
+  // Decodes the blocks from `expected_` to the chunk's start and hands them over, moving
+  // `expected_` on to the chunk's start, when they end exactly there and are usable; else
   // leaves it (the chunk is then decoded again). False when writing failed.
-  bool FillGap(const Chunk& chunk, uint64_t* expected) {
+  bool FillGap(const Chunk& chunk) {
     const uint64_t base = chunk.begin_byte * 8;
     ChunkRequest request;
     request.data = chunk.input;
     request.size = chunk.size;
-    request.start_bit = *expected - base;
+    request.start_bit = expected_ - base;
     request.stop_bit = chunk.start_bit - base;
-    request.at_stream_start = *expected == 0;
+    request.at_stream_start = expected_ == 0;
     request.output_cap = chunk_size_ * kOutputCapFactor;
+    request.output_limit = request.output_cap + kOutputRoom;
     uint64_t end = 0;
     gap_.end = InflateMarked(request, &gap_.output, &end);
     if (gap_.end != ChunkEnd::kBoundary || base + end != chunk.start_bit || !Usable(gap_))
@@ -336,7 +403,7 @@ class Pipeline {
     ResolveChunk(gap_);
     if (!Write(gap_))
       return false;
-    *expected = chunk.start_bit;
+    expected_ = chunk.start_bit;
     return true;
   }
 
@@ -351,6 +418,7 @@ class Pipeline {
     // Only a decoding from the stream's first bit has no window before it.
     request.at_stream_start = bit == 0;
     request.output_cap = chunk_size_ * kOutputCapFactor;
+    request.output_limit = request.output_cap + kOutputRoom;
     uint64_t end = 0;
     chunk.end = InflateMarked(request, &chunk.output, &end);
     chunk.found = true;
@@ -376,20 +444,26 @@ class Pipeline {
   bool Write(const Chunk& chunk) {
     const MarkedOutput& out = chunk.output;
     const size_t rest = out.bytes.size() - out.history;
+    if (chunk.out_of_memory)
+      throw std::bad_alloc();
     crc_ = Crc32Combine(crc_, chunk.crc, out.symbols.size() + rest);
     return Deliver(chunk.resolved.data(), out.symbols.size()) &&
            Deliver(out.bytes.data() + out.history, rest);
   }
 
   // Finished chunks keep their buffers for the next ones: no allocation, no page faults.
+  // Beyond the chunks that the budget allows now, a finished chunk's memory goes.
   void Recycle(PostedList& list) {
     list.front()->chunk->segment.reset();
-    spare_.push_back(std::move(list.front()->chunk));
+    if (decoding_.size() + joined_.size() + spare_.size() <= ChunksInFlight())
+      spare_.push_back(std::move(list.front()->chunk));
     list.pop_front();
   }
   std::unique_ptr<Chunk> TakeChunk() {
-    if (spare_.empty())
+    if (spare_.empty()) {
+      seam_.Take();
       return std::make_unique<Chunk>();
+    }
     std::unique_ptr<Chunk> chunk = std::move(spare_.back());
     spare_.pop_back();
     chunk->output.Clear();
@@ -406,16 +480,21 @@ class Pipeline {
     return true;
   }
 
-  bool Stop(uint64_t bit, ParallelInflateEnd* end) {
-    if (!flushed_) {
+  // Nothing held back is handed over: before the first 32 KiB, the one-thread decoder starts
+  // at the stream's first bit.
+  bool Stop(uint64_t bit, bool restart, ParallelInflateEnd* end) {
+    if (!flushed_ || restart) {
       bit = 0;
       window_.clear();
+    }
+    if (!flushed_) {
       crc_ = 0;
       size_ = 0;
     }
     end->final_block = false;
+    end->restart = restart && flushed_;
     end->bit = bit;
-    end->window = window_;
+    end->window = std::move(window_);
     end->crc = crc_;
     end->size = size_;
     return true;
@@ -428,6 +507,7 @@ class Pipeline {
     if (current_ != nullptr && (input_ended_ || current_->begin + current_->size >= begin + want))
       return true;
     const size_t capacity = std::max(kSegmentChunks * want, kMinSegmentSize);
+    seam_.Take();
     std::shared_ptr<Segment> next;
     for (const auto& segment : segments_)
       if (segment.use_count() == 1 && segment != current_)
@@ -469,10 +549,31 @@ class Pipeline {
     return static_cast<size_t>(current_->begin + current_->size - begin);
   }
 
+  // Chunks in flight: enough that every worker has one to decode while the oldest ones are
+  // resolved and handed over (twice the workers), as far as the memory budget goes: each chunk
+  // takes about 1.25 bytes per byte of output (the bytes, and the symbols and their bytes while
+  // markers remain) at the ratio seen so far (2 to 1 at least) and up to 4 MiB more where its
+  // three buffers end inside huge pages, and the input read ahead a segment per 7 chunks and two
+  // more.
+  size_t ChunksInFlight() const {
+    const size_t span = chunk_size_ + kLookahead;
+    const size_t segment = kSegmentChunks * (span + 1);
+    const size_t ratio =
+        std::max<size_t>(kMinRatio, input_joined_ == 0 ? 0 : output_joined_ / input_joined_);
+    const size_t output =
+        std::min(ratio * chunk_size_, chunk_size_ * kOutputCapFactor + kOutputRoom);
+    const size_t per_chunk = output + output / 4 + kHugePageRounding;
+    // Two at least: a pool without threads decodes each as it is posted.
+    size_t chunks = std::max<size_t>(2, 2 * static_cast<size_t>(pool_.Size()));
+    while (chunks > 2 && chunks * per_chunk + (chunks / 7 + 2) * segment > memory_budget_)
+      --chunks;
+    return chunks;
+  }
+
   // Keeps the chunks in flight (decoding, or joined and not yet handed over) at the bound while
   // input remains.
   bool FillPipeline() {
-    const size_t in_flight = ChunksInFlight(pool_.Size());
+    const size_t in_flight = ChunksInFlight();
     const size_t span = chunk_size_ + kLookahead;
     while (decoding_.size() + joined_.size() < in_flight) {
       // One byte more than a chunk takes tells whether its input reaches the end.
@@ -496,8 +597,9 @@ class Pipeline {
       const size_t cap = chunk_size_ * kOutputCapFactor;
       std::atomic<bool>* cancel = &cancel_;
       const bool fixed_everywhere = fixed_everywhere_;
-      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere] {
-        DecodeChunk(*raw, cap, *cancel, fixed_everywhere);
+      AllocationSeam* seam = &seam_;
+      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere, seam] {
+        DecodeChunk(*raw, cap, *cancel, fixed_everywhere, *seam);
       });
       decoding_.push_back(std::move(posted));
     }
@@ -525,8 +627,13 @@ class Pipeline {
 
   WorkerPool& pool_;
   size_t chunk_size_;
+  size_t memory_budget_;
+  uint64_t input_joined_ = 0;  // the input and output of the chunks joined so far
+  uint64_t output_joined_ = 0;
   const ParallelInflateIo& io_;
+  AllocationSeam seam_;
   std::atomic<bool> cancel_{false};
+  uint64_t expected_ = 0;  // where the next chunk's output must start: the last joined one's end
   bool fixed_everywhere_ = false;  // a chunk's true start was a fixed block the search missed
   PostedList decoding_;            // posted for decoding, in stream order
   PostedList joined_;              // joined, their resolving posted, not yet handed over
@@ -546,9 +653,10 @@ class Pipeline {
 
 }  // namespace
 
-bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
-                       ParallelInflateEnd* end) {
-  Pipeline pipeline(pool, chunk_size, io);
+bool InflateInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                       const ParallelInflateIo& io, ParallelInflateEnd* end) {
+  *end = ParallelInflateEnd();
+  Pipeline pipeline(pool, settings, io);
   return pipeline.Run(end);
 }
 

@@ -17,9 +17,13 @@ namespace orvmodule {
 struct ParallelInflateEnd {
   // True: the final block was decoded and `bit` is the bit offset after it. False: decoding
   // must go on one-threaded from `bit`, with `window` (the last bytes before it, at most
-  // 32 KiB); that happens for damaged data and for chunks whose start was guessed wrong, so
-  // that the one-thread decoder gives every result from there on.
+  // 32 KiB), where speculation did not pay (a block longer than the output limit, starts that
+  // could not be proven); so the one-thread decoder gives every result from there on.
   bool final_block = false;
+  // Damaged or truncated data from `bit` on, or memory refused: the one-thread decoder must start
+  // over at the stream's first bit and drop the `size` bytes handed over (ISA-L's bytes before an
+  // error depend on where it started).
+  bool restart = false;
   uint64_t bit = 0;  // from the start of the deflate data
   std::vector<uint8_t> window;
   uint32_t crc = 0;   // CRC-32 of the bytes handed over
@@ -34,6 +38,16 @@ struct ParallelInflateIo {
   std::function<bool(const uint8_t* data, size_t size)> write;
 };
 
+struct ParallelInflateSettings {
+  size_t chunk_size = 1 << 20;  // compressed bytes per chunk
+  // Bytes the pipeline may hold (chunks in flight and input read ahead): fewer chunks are put
+  // in flight where their output would take more.
+  size_t memory_budget = 256u << 20;
+  // A test seam: the n-th large buffer taken (1: the first) and every one after it is refused as
+  // the system would refuse it; 0: none.
+  unsigned fail_allocations_from = 0;
+};
+
 // Decodes raw deflate data read through `io` from its first bit. Every `io` call is made on
 // the caller's thread. The pool's workers find each chunk's first block, decode it with its
 // window references as markers, and once the window before it is known turn its markers into
@@ -42,16 +56,16 @@ struct ParallelInflateIo {
 // output is handed over only once its start is proven to be the previous chunk's end, so what
 // is handed over is always the stream's true output.
 //
-// Memory: at most (workers + 3) chunks in flight, each with its output: up to 8 x chunk_size
-// symbols and one more block, 3 bytes each (the 16-bit symbol and its byte), plus its 32 KiB
-// window. A chunk that produces more is stopped at a block start and its rest decoded on the
-// caller's thread, piece by piece under the same cap. The input is read ahead in pieces of 8
-// chunks and their lookahead of 1 MiB each, as many as the chunks in flight reach into. With
-// 1 MiB chunks and W workers that is about (W + 3) x 28 MiB + 50 MiB at worst (data that
-// compresses more than 8 to 1), (W + 3) x 8 MiB + 50 MiB for data that compresses 2 to 1
-// (buffers are taken in 2 MiB steps for huge pages); independent of the stream's size.
-bool InflateInParallel(WorkerPool& pool, size_t chunk_size, const ParallelInflateIo& io,
-                       ParallelInflateEnd* end);
+//
+// Memory: the settings' budget, at the output ratio seen so far. At most 2 x workers chunks are
+// in flight, each with its output: up to 8 x chunk_size symbols and 1 MiB more (a block that
+// would go past that is left to the one-thread decoder, as is a chunk that stops at the cap:
+// data that inflates more than 8 to 1), 3 bytes each at worst (the 16-bit symbol and its byte),
+// plus its 32 KiB window; and the input read ahead in pieces of 8 chunks and their lookahead of
+// 1 MiB each, as many as the chunks in flight reach into. Independent of the stream's size and
+// of its blocks' lengths.
+bool InflateInParallel(WorkerPool& pool, const ParallelInflateSettings& settings,
+                       const ParallelInflateIo& io, ParallelInflateEnd* end);
 
 }  // namespace orvmodule
 

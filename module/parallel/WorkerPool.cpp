@@ -2,14 +2,25 @@
 #include "parallel/WorkerPool.h"
 
 #include <memory>
+#include <new>
+#include <system_error>
 #include <utility>
 
 namespace orvmodule {
 
-WorkerPool::WorkerPool(unsigned threads) {
-  threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i)
-    threads_.emplace_back([this] { Run(); });
+WorkerPool::WorkerPool(unsigned threads, unsigned fail_starts_from) {
+  try {
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+      if (fail_starts_from != 0 && i + 1 >= fail_starts_from)
+        break;
+      threads_.emplace_back([this] { Run(); });
+    }
+  } catch (const std::system_error&) {
+    // The system would start no more (EAGAIN: a thread or process limit): the pool runs on the
+    // threads it has.
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -23,6 +34,10 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Post(std::function<void()> task) {
+  if (threads_.empty()) {
+    task();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));

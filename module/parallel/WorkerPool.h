@@ -1,4 +1,4 @@
-// A fixed set of threads that run queued tasks; joined when the pool is destroyed.
+// A set of threads that run queued tasks; joined when the pool is destroyed.
 #ifndef MODULE_PARALLEL_WORKERPOOL_H_
 #define MODULE_PARALLEL_WORKERPOOL_H_
 
@@ -12,11 +12,16 @@
 
 namespace orvmodule {
 
+// Starts as many of the threads asked for as the system lets it (a limit on threads or
+// processes, or no memory, stops it at the first refusal); Size() tells how many run. A pool
+// without threads runs each task on the caller's thread as it is posted.
 // Thread safety: Post from one thread at a time. A task must not throw. The destructor waits
 // for the queued and running tasks and joins every thread, so no thread outlives the pool.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads);
+  // `fail_starts_from` (a test seam): the start of the n-th thread (1: the first) and of every
+  // one after it fails as the system's refusal would; 0: none.
+  explicit WorkerPool(unsigned threads, unsigned fail_starts_from = 0);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

@@ -19,13 +19,18 @@ namespace {
 // Close or destruction.
 class XzHandler : public SingleItemHandler {
  public:
+  explicit XzHandler(const EngineOptions& options) : options_(options) {}
+
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* open_callback) override;
 
  protected:
   HRESULT DecodeFile(InStreamReader& reader, ItemWriter& writer, Int32* op_result) override {
-    return DecodeXzFile(reader, writer, DefaultEngineOptions(), op_result);
+    return DecodeXzFile(reader, writer, options_, op_result);
   }
+
+ private:
+  const EngineOptions options_;
 };
 
 HRESULT XzHandler::Open(IInStream* stream, const UInt64* max_check_start_position,
@@ -66,8 +71,8 @@ HRESULT XzHandler::Open(IInStream* stream, const UInt64* max_check_start_positio
 
 }  // namespace
 
-IInArchive* CreateXzHandler() {
-  return new XzHandler;
+IInArchive* CreateXzHandler(const EngineOptions& options) {
+  return new XzHandler(options);
 }
 
 }  // namespace orvmodule::xz

@@ -3,11 +3,12 @@
 #define MODULE_XZ_XZHANDLER_H_
 
 #include "interfaces/ArchiveInterfaces.h"
+#include "system/EngineOptions.h"
 
 namespace orvmodule::xz {
 
 // A new xz handler with a reference count of 0 (the caller takes the first reference).
-IInArchive* CreateXzHandler();
+IInArchive* CreateXzHandler(const EngineOptions& options);
 
 }  // namespace orvmodule::xz
 

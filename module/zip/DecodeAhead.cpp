@@ -120,7 +120,7 @@ DecodeAhead::DecodeAhead(ByteSource& source, const CentralDirectory& directory,
   // Without workers nothing is gained by holding more than one read's entries.
   const size_t fixed = kReadBytes + std::min(kMaxKeptBytes, memory_budget / 8) + kReserveBytes;
   if (!workers_.empty())
-    max_bytes_ = memory_budget > fixed ? memory_budget - fixed : 0;
+    max_bytes_ = std::min(kMaxBytesAhead, memory_budget > fixed ? memory_budget - fixed : 0);
 }
 
 DecodeAhead::~DecodeAhead() {

@@ -37,11 +37,12 @@ struct DecodedEntry {
 //
 // Memory: at most the budget given (the engine options' memory_budget_bytes) with the entry in
 // the caller's hands: entries in flight (each its span in the archive plus, when deflated, its
-// stated size and one byte) up to the budget less one read of kReadBytes, an eighth of it for
-// buffers kept for reuse (at most kMaxKeptBytes) and kReserveBytes for the rest; always at
-// least the entry the caller takes next, so a budget below one entry's bound (about 8 MiB) is
-// exceeded by that entry. At most kMaxEntriesAhead entries, however small. With no workers,
-// entries are decoded on the caller's thread as it takes them and only one read is held.
+// stated size and one byte) up to kMaxBytesAhead or the budget less one read of kReadBytes, an
+// eighth of it for buffers kept for reuse (at most kMaxKeptBytes) and kReserveBytes for the
+// rest, whichever is less; always at least the entry the caller takes next, so a budget below
+// one entry's bound (about 8 MiB) is exceeded by that entry. At most kMaxEntriesAhead entries,
+// however small. With no workers, entries are decoded on the caller's thread as it takes them
+// and only one read is held.
 //
 // Threads and memory that are not there: the workers that cannot be started are done without,
 // down to none; an entry whose memory cannot be had is left to the caller's streamed path. What
@@ -52,6 +53,9 @@ class DecodeAhead {
  public:
   static constexpr size_t kMaxEntryBytes = 8 << 20;
   static constexpr size_t kMaxEntriesAhead = 1024;
+  // Entries in flight, at most, whatever the budget: the bound the decode-ahead's figures were
+  // taken with (bench/files); a larger budget is for the parallel inflate and xz's threads.
+  static constexpr size_t kMaxBytesAhead = 64 << 20;
   static constexpr size_t kReadBytes = 4 << 20;
   // Freed buffers kept for reuse, at most.
   static constexpr size_t kMaxKeptBytes = 16 << 20;

@@ -14,8 +14,10 @@
 
 namespace orvmodule::zip {
 
-EntryExtractor::EntryExtractor()
-    : in_(new uint8_t[kInputBufferBytes]), out_(new uint8_t[kOutputBufferBytes]) {}
+EntryExtractor::EntryExtractor(const EngineOptions& options)
+    : in_(new uint8_t[kInputBufferBytes]),
+      out_(new uint8_t[kOutputBufferBytes]),
+      parallel_(options) {}
 
 HRESULT EntryExtractor::Extract(ByteSource& source, uint64_t offset_shift, uint64_t data_end,
                                 const ZipEntry& entry, const PasswordProvider& passwords,

@@ -12,6 +12,7 @@
 #include "codecs/InflateDecoder.h"
 #include "handler/ExtractDriver.h"
 #include "parallel/ParallelDeflate.h"
+#include "system/EngineOptions.h"
 #include "zip/ByteSource.h"
 #include "zip/EntryData.h"
 #include "zip/MethodDecoders.h"
@@ -35,7 +36,8 @@ class EntryExtractor {
   static constexpr size_t kInputBufferBytes = kDecodeInputPieceBytes;
   static constexpr size_t kOutputBufferBytes = kDecodeOutputPieceBytes;
 
-  EntryExtractor();
+  // Large deflated entries go on the parallel inflate as `options` allow.
+  explicit EntryExtractor(const EngineOptions& options);
 
   // Decodes `entry` from `source` (whose offsets are the archive's plus `offset_shift`) into
   // `writer` and sets `*op_result`. Entry data ends before `data_end` (the central directory);

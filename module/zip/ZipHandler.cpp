@@ -2,7 +2,6 @@
 #include "zip/ZipHandler.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -39,6 +38,8 @@ FILETIME ToFileTime(uint64_t ticks) {
 // the opened stream until Close or destruction.
 class ZipHandler : public orvmodule::HandlerBase {
  public:
+  explicit ZipHandler(const EngineOptions& options) : options_(options) {}
+
   HRESULT STDMETHODCALLTYPE Open(IInStream* stream, const UInt64* max_check_start_position,
                                  IArchiveOpenCallback* /*open_callback*/) override {
     Close();
@@ -124,7 +125,7 @@ class ZipHandler : public orvmodule::HandlerBase {
                          ? UINT64_MAX
                          : total_packed + entry.compressed_bytes;
     }
-    EntryExtractor extractor;
+    EntryExtractor extractor(options_);
     std::unique_ptr<DecodeAhead> ahead = StartDecodeAhead(indices, num_items);
     size_t position = 0;
     // One question per Extract call: the host's answer serves every encrypted entry.
@@ -189,28 +190,22 @@ class ZipHandler : public orvmodule::HandlerBase {
     }
     if (decodable == 0)
       return nullptr;
-    const EngineOptions options = DefaultEngineOptions();
-    unsigned workers = options.workers;
-    // ORV_ZIP_DECODE_AHEAD=off streams every entry on the caller's thread, =N sets the number of
-    // workers: the tests compare the ways on one machine.
-    if (const char* forced = std::getenv("ORV_ZIP_DECODE_AHEAD")) {
-      if (std::strcmp(forced, "off") == 0)
-        return nullptr;
-      workers = static_cast<unsigned>(std::strtoul(forced, nullptr, 10));
-    }
-    workers = static_cast<unsigned>(std::min<size_t>(workers, deflated));
+    if (!options_.zip_decode_ahead)
+      return nullptr;
+    const unsigned workers = static_cast<unsigned>(std::min<size_t>(options_.workers, deflated));
     return std::make_unique<DecodeAhead>(*source_, directory_, std::move(order), workers,
-                                         options.memory_budget_bytes);
+                                         options_.memory_budget_bytes);
   }
 
+  const EngineOptions options_;
   std::unique_ptr<InStreamSource> source_;
   CentralDirectory directory_;
 };
 
 }  // namespace
 
-IInArchive* CreateZipHandler() {
-  return new ZipHandler();
+IInArchive* CreateZipHandler(const EngineOptions& options) {
+  return new ZipHandler(options);
 }
 
 }  // namespace orvmodule::zip

@@ -3,11 +3,12 @@
 #define MODULE_ZIP_ZIPHANDLER_H_
 
 #include "interfaces/ArchiveInterfaces.h"
+#include "system/EngineOptions.h"
 
 namespace orvmodule::zip {
 
 // A new zip handler with a reference count of 0 (the caller takes the first reference).
-IInArchive* CreateZipHandler();
+IInArchive* CreateZipHandler(const EngineOptions& options);
 
 }  // namespace orvmodule::zip
 

@@ -30,6 +30,7 @@ HRESULT MemoryInStream::Read(void* data, UInt32 size, UInt32* processed) {
   if (count > 0)
     std::memcpy(data, data_ + position_, count);
   position_ += count;
+  bytes_read_ += count;
   if (processed != nullptr)
     *processed = static_cast<UInt32>(count);
   return S_OK;

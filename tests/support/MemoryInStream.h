@@ -17,8 +17,9 @@ namespace testsupport {
 // benchmark's or a fuzz input's bytes are not copied). Each Read hands out at most `max_read` bytes
 // (0: no cap), so that a handler's handling of short reads is exercised. Records how it was used:
 // the furthest offset a Read was asked to reach (which may lie past the end: reading there is
-// allowed and gives 0 bytes), and the number of Read calls. A Read failure can be forced from a
-// given offset on. Thread safety: none. Ownership: reference-counted (ComObject); make it with new.
+// allowed and gives 0 bytes), the number of Read calls and the bytes they handed out. A Read
+// failure can be forced from a given offset on. Thread safety: none. Ownership: reference-counted
+// (ComObject); make it with new.
 class MemoryInStream : public ComObject<IInStream> {
  public:
   explicit MemoryInStream(std::vector<uint8_t> bytes, uint32_t max_read = 0)
@@ -41,6 +42,7 @@ class MemoryInStream : public ComObject<IInStream> {
   }
   uint64_t FurthestRequestedEnd() const { return furthest_requested_end_; }
   uint64_t ReadCalls() const { return read_calls_; }
+  uint64_t BytesRead() const { return bytes_read_; }
   uint64_t Position() const { return position_; }
 
  private:
@@ -56,6 +58,7 @@ class MemoryInStream : public ComObject<IInStream> {
   uint64_t position_ = 0;
   uint64_t furthest_requested_end_ = 0;
   uint64_t read_calls_ = 0;
+  uint64_t bytes_read_ = 0;
   uint64_t fail_from_ = UINT64_MAX;
   HRESULT fail_error_ = S_OK;
   std::function<void()> on_destroy_;

@@ -3,11 +3,12 @@
 //
 // Usage: orv_module_zip_bench [megabytes=200] [files=4000] [rounds=3] [data folder]
 // The module is loaded by its bare name "7z.dll", opened over the archive in memory and extracts
-// every item (CRC checked) into discarding streams. unzip runs as `unzip -tq` (decode and CRC,
-// nothing written) and as `unzip -p > /dev/null` (decode to a pipe), on the archive file, which
-// the first round leaves in the page cache. Prints MB/s (10^6 bytes of output per second, best of
-// the rounds) and the ratio to unzip, with the target of 2x. Exits 1 when the module's output is
-// wrong or incomplete, not when the target is missed.
+// every item (CRC checked) into discarding streams; beside it, the zip handler linked in with
+// the decode-ahead off (every entry streamed on the caller's thread). unzip runs as `unzip -tq`
+// (decode and CRC, nothing written) and as `unzip -p > /dev/null` (decode to a pipe), on the
+// archive file, which the first round leaves in the page cache. Prints MB/s (10^6 bytes of output
+// per second, best of the rounds) and the ratio to unzip, with the target of 2x. Exits 1 when the
+// module's output is wrong or incomplete, not when the target is missed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "interfaces/ArchiveInterfaces.h"
 #include "module/BenchData.h"
 #include "module/BenchRun.h"
+#include "zip/ZipHandler.h"
 
 namespace {
 
@@ -37,9 +39,15 @@ constexpr double kTargetRatio = 2.0;
 class Module {
  public:
   // Open + Extract of every item; the bytes written, or 0 when anything failed.
-  uint64_t ExtractAll(const std::vector<uint8_t>& archive, uint64_t min_items) const {
+  // `streamed`: the zip handler linked in, every entry on the caller's thread (no decode-ahead).
+  uint64_t ExtractAll(const std::vector<uint8_t>& archive, uint64_t min_items,
+                      bool streamed = false) const {
+    orvmodule::EngineOptions options = orvmodule::DefaultEngineOptions();
+    options.zip_decode_ahead = false;
     const ComPtr<testsupport::RecordingExtractCallback> callback =
-        module_.ExtractAll(kClsidZipHandler, archive);
+        streamed ? modulebench::BenchModule::ExtractAllWith(
+                       orvmodule::zip::CreateZipHandler(options), archive)
+                 : module_.ExtractAll(kClsidZipHandler, archive);
     if (!callback || callback->Failures() != 0 || callback->OperationResults().size() < min_items)
       return 0;
     return callback->Total();
@@ -139,6 +147,9 @@ int main(int argc, char** argv) {
         return produced == total;
       },
       rounds, "7z.dll zip extraction");
+  const double streamed_seconds =
+      BestSeconds([&] { return module.ExtractAll(bytes, files, /*streamed=*/true) == total; },
+                  rounds, "streamed zip extraction");
   const std::string test_command = Join({"unzip -tq '", archive.string(), "' > /dev/null"});
   const std::string pipe_command = Join({"unzip -p '", archive.string(), "' > /dev/null"});
   const double test_seconds =
@@ -151,6 +162,8 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes.size()) / 1e6);
   std::printf("%-34s %8.0f MB/s  %.3f s\n", "7z.dll Open + Extract (memory)", mb / module_seconds,
               module_seconds);
+  std::printf("%-34s %8.0f MB/s  %.3f s\n", "streamed, no decode-ahead", mb / streamed_seconds,
+              streamed_seconds);
   std::printf("%-34s %8.0f MB/s  %.3f s\n", "unzip -tq", mb / test_seconds, test_seconds);
   std::printf("%-34s %8.0f MB/s  %.3f s\n", "unzip -p > /dev/null", mb / pipe_seconds,
               pipe_seconds);

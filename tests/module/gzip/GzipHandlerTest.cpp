@@ -1,12 +1,16 @@
-// Tests of the gzip handler in 7z.dll: files made by gzip, pigz and python's zlib, damage, the
-// modification time and the scan limit (the handler contract: HandlerContractTest.cpp).
+// Tests of the gzip handler in 7z.dll: files made by gzip, pigz, bgzip and python's zlib, damage,
+// the modification time and the scan limit (the handler contract: HandlerContractTest.cpp). Each
+// case runs on the module loaded by name and on a handler linked in with every member on the
+// parallel inflate in small chunks; the parallel engine's own cases (threads and memory refused,
+// members decided one by one) use linked handlers with the options they need.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/ScanLimit.h"
+#include "gzip/GzipHandler.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
 #include "support/PropertyReader.h"
@@ -27,10 +31,45 @@ std::string CraftedMember(int flags, bool bad_hcrc = false) {
          std::to_string(flags) + (bad_hcrc ? " bad-hcrc" : "");
 }
 
-class GzipHandlerTest : public ::testing::Test {
+// Engine options that put every member on the parallel inflate, in chunks of `chunk` bytes on
+// `workers` threads.
+orvmodule::EngineOptions ParallelEverywhere(size_t chunk = 1024, unsigned workers = 2) {
+  orvmodule::EngineOptions options;
+  options.workers = workers;
+  options.parallel_inflate_min_workers = 2;
+  options.parallel_inflate_min_bytes = 0;
+  options.parallel_inflate_chunk_bytes = chunk;
+  return options;
+}
+
+orvmodule::EngineOptions OneThread() {
+  orvmodule::EngineOptions options;
+  options.workers = 0;
+  return options;
+}
+
+// How a case's handler is made: null for the module's CreateObject.
+struct Engine {
+  const char* name;
+  bool linked;
+  orvmodule::EngineOptions options;
+};
+
+void PrintTo(const Engine& engine, std::ostream* out) {
+  *out << engine.name;
+}
+
+class GzipHandlerTest : public ::testing::TestWithParam<Engine> {
  protected:
   moduletest::LoadedModule module_;
-  RunResult Run(const std::vector<uint8_t>& archive, const RunOptions& options = {}) {
+  RunResult Run(const std::vector<uint8_t>& archive, RunOptions options = {}) {
+    if (GetParam().linked)
+      return RunWith(GetParam().options, archive, std::move(options));
+    return moduletest::OpenAndExtract(module_, kClsidGzipHandler, archive, options);
+  }
+  RunResult RunWith(const orvmodule::EngineOptions& engine, const std::vector<uint8_t>& archive,
+                    RunOptions options = {}) {
+    options.make_handler = [engine] { return orvmodule::gzip::CreateGzipHandler(engine); };
     return moduletest::OpenAndExtract(module_, kClsidGzipHandler, archive, options);
   }
   testsupport::PropertyValue Property(const std::vector<uint8_t>& archive, PROPID prop_id) {
@@ -41,7 +80,7 @@ class GzipHandlerTest : public ::testing::Test {
   }
 };
 
-TEST_F(GzipHandlerTest, DecodesWhatGzipAndPigzWrite) {
+TEST_P(GzipHandlerTest, DecodesWhatGzipAndPigzWrite) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(400000, 21);
   const std::vector<uint8_t> noise = testsupport::MakeTestData(100000, 22, false);
   struct Case {
@@ -86,32 +125,10 @@ TEST_F(GzipHandlerTest, DecodesWhatGzipAndPigzWrite) {
   }
 }
 
-// The environment value that keeps the parallel inflate off, set for one scope (the suite also
-// runs with the parallel path forced, so the value before is put back).
-class OneThreadInflate {
- public:
-  OneThreadInflate() {
-    const char* before = std::getenv(kName);
-    had_ = before != nullptr;
-    if (had_)
-      before_ = before;
-    Set("0");
-  }
-  ~OneThreadInflate() { Set(had_ ? before_.c_str() : nullptr); }
-  OneThreadInflate(const OneThreadInflate&) = delete;
-  OneThreadInflate& operator=(const OneThreadInflate&) = delete;
-
- private:
-  static constexpr const char* kName = "ORV_PARALLEL_INFLATE_CHUNK";
-  static void Set(const char* value) { testsupport::SetEnvironment(kName, value); }
-  bool had_ = false;
-  std::string before_;
-};
-
 // A member large enough for the parallel inflate as it is by default (on five cores or more):
 // sound, it decodes to its data; damaged, it ends as the one-thread decoder ends it, with the
 // same bytes before the damage.
-TEST_F(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
+TEST_P(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
   std::vector<std::vector<uint8_t>> pieces;
   for (uint32_t i = 0; i < 12; ++i) {
     pieces.push_back(testsupport::MakeTestData(1 << 20, 40 + i));
@@ -120,7 +137,9 @@ TEST_F(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
   const std::vector<uint8_t> data = Concat(pieces);
   const std::vector<uint8_t> sound = Produce("gzip -c -6", data);
   ASSERT_GT(sound.size(), 16u << 20);
-  RunResult run = Run(sound);
+  orvmodule::EngineOptions parallel;
+  parallel.workers = 4;
+  RunResult run = RunWith(parallel, sound);
   ASSERT_EQ(run.open, S_OK);
   EXPECT_EQ(run.extract, S_OK);
   EXPECT_EQ(run.results, std::vector<int32_t>{kOpResultOk});
@@ -131,12 +150,8 @@ TEST_F(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
   flipped[flipped.size() / 2] ^= 0x10;
   const std::vector<uint8_t> cut(sound.begin(), sound.begin() + sound.size() / 2);
   for (const std::vector<uint8_t>& damaged : {flipped, cut}) {
-    auto one_thread_run = [&] {
-      OneThreadInflate one_thread;
-      return Run(damaged);
-    };
-    const RunResult expected = one_thread_run();
-    const RunResult got = Run(damaged);
+    const RunResult expected = RunWith(OneThread(), damaged);
+    const RunResult got = RunWith(parallel, damaged);
     EXPECT_EQ(got.extract, expected.extract);
     EXPECT_EQ(got.results, expected.results);
     EXPECT_NE(got.results, std::vector<int32_t>{kOpResultOk});
@@ -145,7 +160,7 @@ TEST_F(GzipHandlerTest, LargeMembersDecodeAsOneThreadDecodesThem) {
   }
 }
 
-TEST_F(GzipHandlerTest, ReportsTheModificationTimeWhenTheHeaderHasOne) {
+TEST_P(GzipHandlerTest, ReportsTheModificationTimeWhenTheHeaderHasOne) {
   testsupport::TempDir dir;
   const auto file = dir / "dated.txt";
   testsupport::WriteFileBytes(file, testsupport::MakeTestData(1000, 24));
@@ -165,7 +180,7 @@ TEST_F(GzipHandlerTest, ReportsTheModificationTimeWhenTheHeaderHasOne) {
 
 // A header is read within the scan limit (at least 64 KiB of it), so that a name without end
 // cannot make Open read all of a large input.
-TEST_F(GzipHandlerTest, OpenReadsTheHeaderWithinTheScanLimit) {
+TEST_P(GzipHandlerTest, OpenReadsTheHeaderWithinTheScanLimit) {
   // gzip's member with its header's name flag set and a 200000-byte name put in.
   auto archive = Produce("gzip -c -n", {1, 2, 3});
   archive[3] = 0x08;
@@ -184,7 +199,7 @@ TEST_F(GzipHandlerTest, OpenReadsTheHeaderWithinTheScanLimit) {
   EXPECT_LE(run.stream->FurthestRequestedEnd(), small);
 }
 
-TEST_F(GzipHandlerTest, ReadsOfAFewBytesAtATime) {
+TEST_P(GzipHandlerTest, ReadsOfAFewBytesAtATime) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(30000, 25);
   const auto archive = Concat({Produce(CraftedMember(30), data), Produce("pigz -c -b 32", data)});
   for (uint32_t max_read : {1u, 2u, 3u, 5u}) {
@@ -194,7 +209,7 @@ TEST_F(GzipHandlerTest, ReadsOfAFewBytesAtATime) {
   }
 }
 
-TEST_F(GzipHandlerTest, OpenRefusesWhatIsNotGzip) {
+TEST_P(GzipHandlerTest, OpenRefusesWhatIsNotGzip) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(5000, 26);
   auto other_method = Produce("gzip -c", data);
   other_method[2] = 7;
@@ -217,7 +232,7 @@ TEST_F(GzipHandlerTest, OpenRefusesWhatIsNotGzip) {
   }
 }
 
-TEST_F(GzipHandlerTest, DamageGivesTheMatchingResult) {
+TEST_P(GzipHandlerTest, DamageGivesTheMatchingResult) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(200000, 27);
   const auto archive = Produce("gzip -c -n", data);
   auto crc = archive;
@@ -263,7 +278,7 @@ TEST_F(GzipHandlerTest, DamageGivesTheMatchingResult) {
 
 // Zero bytes to the end after the last member are padding (a tar file padded to its tape block,
 // which gzip(1) accepts too); the trailer is checked wherever the reads split it.
-TEST_F(GzipHandlerTest, TrailersAndPaddingWhateverTheReadSizes) {
+TEST_P(GzipHandlerTest, TrailersAndPaddingWhateverTheReadSizes) {
   const std::vector<uint8_t> data = testsupport::MakeTestData(70000, 28);
   const auto member = Produce("gzip -c -n", data);
   auto isize = member;
@@ -301,5 +316,10 @@ TEST_F(GzipHandlerTest, TrailersAndPaddingWhateverTheReadSizes) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GzipHandlerTest,
+                         ::testing::Values(Engine{"module", false, {}},
+                                           Engine{"parallel", true, ParallelEverywhere()}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

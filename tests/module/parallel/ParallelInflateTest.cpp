@@ -248,4 +248,37 @@ TEST(ParallelInflateTest, DamagedStreamsEndAsOneThreadDoes) {
   }
 }
 
+// Blocks far longer than a chunk's output limit (zlib's 4 MiB blocks of zeros) and data that
+// inflates past the output cap: the marker decoder stops inside them and ISA-L goes on.
+TEST(ParallelInflateTest, BlocksLongerThanTheOutputLimit) {
+  const Bytes zeros(6 << 20, 0);
+  Bytes image = zeros;
+  const Bytes noise = Mixed(300000, 8);
+  image.insert(image.end(), noise.begin(), noise.end());
+  ExpectSame(Deflate(zeros, 9, Z_DEFAULT_STRATEGY), "zeros");
+  ExpectSame(Deflate(image, 1, Z_DEFAULT_STRATEGY), "zeros then data");
+}
+
+// A pool starts the threads it can: where the n-th start fails it keeps those before, and a
+// pool without threads runs each task on the caller's thread. The inflate is the same on each.
+TEST(ParallelInflateTest, PoolsOfTheThreadsThatCouldStart) {
+  const Bytes stream = Deflate(Mixed(200000, 9), 6, Z_DEFAULT_STRATEGY);
+  const Result expected = OneThread(stream);
+  const struct {
+    unsigned fail_from;
+    unsigned size;
+  } cases[] = {{0, 6}, {1, 0}, {2, 1}, {5, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail_from);
+    orvmodule::WorkerPool pool(6, c.fail_from);
+    EXPECT_EQ(pool.Size(), c.size);
+    bool ran = false;
+    pool.Submit([&ran] { ran = true; }).wait();
+    EXPECT_TRUE(ran);
+    const Result got = Parallel(pool, stream, 4096);
+    EXPECT_EQ(got.end, expected.end);
+    EXPECT_TRUE(got.bytes == expected.bytes);
+  }
+}
+
 }  // namespace

@@ -41,18 +41,26 @@ RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
     return run;
   // The session of a run, with the scan limit and open callback of the test's choice.
   ArchiveSession session;
-  if (session.CreateHandler(class_id) != SessionFailure::kNone) {
-    ADD_FAILURE() << "CreateObject failed";
-    return run;
-  }
-  IInArchive* handler = session.Handler();
+  ComPtr<IInArchive> made;
   run.stream = ComPtr<testsupport::MemoryInStream>(
       new testsupport::MemoryInStream(archive, options.max_read));
   ComPtr<testsupport::TrivialOpenCallback> open_callback(new testsupport::TrivialOpenCallback);
-  session.OpenArchive(run.stream.Get(),
-                      options.scan_limit != nullptr ? options.scan_limit : &kMaxCheckStartPosition,
-                      open_callback.Get());
-  run.open = session.OpenResult();
+  const UInt64* scan_limit =
+      options.scan_limit != nullptr ? options.scan_limit : &kMaxCheckStartPosition;
+  IInArchive* handler = nullptr;
+  if (options.make_handler) {
+    made = ComPtr<IInArchive>(options.make_handler());
+    handler = made.Get();
+    run.open = handler->Open(run.stream.Get(), scan_limit, open_callback.Get());
+  } else {
+    if (session.CreateHandler(class_id) != SessionFailure::kNone) {
+      ADD_FAILURE() << "CreateObject failed";
+      return run;
+    }
+    handler = session.Handler();
+    session.OpenArchive(run.stream.Get(), scan_limit, open_callback.Get());
+    run.open = session.OpenResult();
+  }
   run.on_caller_thread = open_callback->AllOnCallerThread();
   if (run.open != S_OK)
     return run;

@@ -34,6 +34,9 @@ struct RunOptions {
   std::optional<std::u16string> password;
   // Called with the opened handler before Extract.
   std::function<void(IInArchive*)> after_open;
+  // Makes the handler in place of the module's CreateObject: a handler factory linked into the
+  // test, called with the engine options the test needs (a new handler with a count of 0).
+  std::function<IInArchive*()> make_handler;
 };
 
 // Shorthands for the usual options.
@@ -54,8 +57,9 @@ struct RunResult {
   ComPtr<testsupport::MemoryInStream> stream;
 };
 
-// Creates the handler `class_id`, opens `archive` (the library's scan limit unless given) and, when
-// Open gives S_OK, extracts every item. The handler is released before it returns.
+// Creates the handler `class_id` (or the one of `options.make_handler`), opens `archive` (the
+// library's scan limit unless given) and, when Open gives S_OK, extracts every item. The handler is
+// released before it returns.
 RunResult OpenAndExtract(const LoadedModule& module, const GUID& class_id,
                          const std::vector<uint8_t>& archive, const RunOptions& options = {});
 

@@ -33,8 +33,10 @@ struct Outcome {
 // Every item of `archive` extracted with decode-ahead as `way` says: "off" (every entry
 // streamed on the caller's thread) or its number of workers.
 Outcome Extract(const std::vector<uint8_t>& archive, const char* way) {
-  testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", way);
-  ComPtr<IInArchive> handler(orvmodule::zip::CreateZipHandler());
+  orvmodule::EngineOptions options;
+  options.zip_decode_ahead = std::string(way) != "off";
+  options.workers = options.zip_decode_ahead ? static_cast<unsigned>(std::stoul(way)) : 0;
+  ComPtr<IInArchive> handler(orvmodule::zip::CreateZipHandler(options));
   ComPtr<IInStream> stream(new testsupport::MemoryInStream(archive));
   Outcome outcome;
   if (handler->Open(stream.Get(), &kMaxCheckStartPosition, nullptr) != S_OK)
@@ -46,7 +48,6 @@ Outcome Extract(const std::vector<uint8_t>& archive, const char* way) {
   outcome.results = callback->OperationResults();
   for (UInt32 index = 0; index < items; ++index)
     outcome.bytes.push_back(callback->ItemBytes(index));
-  testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", nullptr);
   return outcome;
 }
 

@@ -15,24 +15,47 @@
 
 #include "module/zip/ZipTestSupport.h"
 #include "support/TestSupport.h"
+#include "zip/ZipHandler.h"
 
 namespace {
 
 using testsupport::CallbackEvent;
 using testsupport::RecordingExtractCallback;
 
-// The ways compared: decode-ahead (off, or the number of workers) and the parallel inflate's
-// chunk size (0: off).
+// The ways compared, as the engine options of a handler linked in: decode-ahead (off, or the
+// number of workers) and the parallel inflate's chunk size (0: off).
 struct Way {
-  const char* decode_ahead;
-  const char* parallel_chunk;
+  const char* name;
+  orvmodule::EngineOptions options;
 };
-constexpr Way kOneThread = {"off", "0"};
-constexpr Way kOtherWays[] = {{"0", "0"}, {"1", "0"}, {"4", "0"}, {"off", "4096"}};
 
-void Use(const Way& way) {
-  testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", way.decode_ahead);
-  testsupport::SetEnvironment("ORV_PARALLEL_INFLATE_CHUNK", way.parallel_chunk);
+orvmodule::EngineOptions WayOptions(bool decode_ahead, unsigned workers, size_t parallel_chunk) {
+  orvmodule::EngineOptions options;
+  options.zip_decode_ahead = decode_ahead;
+  options.workers = workers;
+  options.parallel_inflate_min_bytes = parallel_chunk == 0 ? UINT64_MAX : 0;
+  options.parallel_inflate_min_workers = 2;
+  options.parallel_inflate_chunk_bytes = parallel_chunk;
+  return options;
+}
+
+// Four decode-ahead workers asked for, the thread starts failing from the n-th on.
+orvmodule::EngineOptions Refused(unsigned from) {
+  orvmodule::EngineOptions options = WayOptions(true, 4, 0);
+  options.fail_thread_starts_from = from;
+  return options;
+}
+
+const Way kOneThread = {"streamed", WayOptions(false, 0, 0)};
+const Way kOtherWays[] = {{"decode-ahead without workers", WayOptions(true, 0, 0)},
+                          {"decode-ahead on 1 worker", WayOptions(true, 1, 0)},
+                          {"decode-ahead on 4 workers", WayOptions(true, 4, 0)},
+                          {"parallel inflate, chunks of 4096", WayOptions(false, 2, 4096)},
+                          {"decode-ahead, no thread could start", Refused(1)},
+                          {"decode-ahead, one thread could start", Refused(2)}};
+
+ziptest::OpenedArchive OpenWay(const Way& way, const std::vector<uint8_t>& archive) {
+  return ziptest::OpenWith(orvmodule::zip::CreateZipHandler(way.options), archive);
 }
 
 // One way of running Extract over an opened archive.
@@ -79,24 +102,21 @@ std::string Transcript(IInArchive* handler, const ExtractRun& run) {
 
 class DecodeAheadTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    testsupport::SetEnvironment("ORV_ZIP_DECODE_AHEAD", nullptr);
-    testsupport::SetEnvironment("ORV_PARALLEL_INFLATE_CHUNK", nullptr);
-  }
-
   // Runs every way and expects what the one-thread streamed path gives.
   void ExpectSameTranscripts(const char* label, const std::vector<uint8_t>& archive,
                              const std::vector<ExtractRun>& runs) {
-    auto opened = ziptest::OpenArchive(module_, archive);
+    auto opened = OpenWay(kOneThread, archive);
     ASSERT_EQ(opened.open_result, S_OK) << label;
+    std::vector<ziptest::OpenedArchive> others;
+    for (const Way& way : kOtherWays) {
+      others.push_back(OpenWay(way, archive));
+      ASSERT_EQ(others.back().open_result, S_OK) << label << ", " << way.name;
+    }
     for (const ExtractRun& run : runs) {
-      Use(kOneThread);
       const std::string streamed = Transcript(opened.handler.Get(), run);
-      for (const Way& way : kOtherWays) {
-        Use(way);
-        EXPECT_EQ(Transcript(opened.handler.Get(), run), streamed)
-            << label << ", " << run.name << ", decode-ahead " << way.decode_ahead
-            << ", parallel inflate chunk " << way.parallel_chunk;
+      for (size_t i = 0; i < others.size(); ++i) {
+        EXPECT_EQ(Transcript(others[i].handler.Get(), run), streamed)
+            << label << ", " << run.name << ", " << kOtherWays[i].name;
       }
     }
   }

@@ -7,6 +7,9 @@
 
 #include "support/PropertyReader.h"
 #include "support/TestSupport.h"
+#if defined(ORV_ZIP_TEST_ENGINE)
+#include "zip/ZipHandler.h"
+#endif
 
 namespace ziptest {
 
@@ -38,12 +41,50 @@ uint32_t OpenedArchive::ItemCount() const {
   return count;
 }
 
+namespace {
+
+#if defined(ORV_ZIP_TEST_ENGINE)
+// The variants: 1, every entry streamed on the caller's thread; 2, four decode-ahead workers
+// whatever the machine's cores; 3, every deflated entry streamed through the parallel inflate,
+// in small chunks.
+orvmodule::EngineOptions SuiteEngineOptions() {
+  orvmodule::EngineOptions options;
+  options.parallel_inflate_min_bytes = UINT64_MAX;
+  if (ORV_ZIP_TEST_ENGINE == 1) {
+    options.zip_decode_ahead = false;
+  } else if (ORV_ZIP_TEST_ENGINE == 2) {
+    options.workers = 4;
+  } else {
+    options.zip_decode_ahead = false;
+    options.workers = 2;
+    options.parallel_inflate_min_workers = 2;
+    options.parallel_inflate_min_bytes = 0;
+    options.parallel_inflate_chunk_bytes = 1024;
+  }
+  return options;
+}
+#endif
+
+}  // namespace
+
 OpenedArchive OpenArchive(const moduletest::LoadedModule& module, const std::vector<uint8_t>& bytes,
                           uint32_t max_read, const UInt64* max_start) {
+#if defined(ORV_ZIP_TEST_ENGINE)
+  static_cast<void>(module);
+  return OpenWith(orvmodule::zip::CreateZipHandler(SuiteEngineOptions()), bytes, max_read,
+                  max_start);
+#else
+  ComPtr<IInArchive> handler = module.Handler(kClsidZipHandler);
+  if (!handler)
+    return OpenedArchive();
+  return OpenWith(handler.Get(), bytes, max_read, max_start);
+#endif
+}
+
+OpenedArchive OpenWith(IInArchive* handler, const std::vector<uint8_t>& bytes, uint32_t max_read,
+                       const UInt64* max_start) {
   OpenedArchive opened;
-  opened.handler = module.Handler(kClsidZipHandler);
-  if (!opened.handler)
-    return opened;
+  opened.handler = ComPtr<IInArchive>(handler);
   opened.stream =
       ComPtr<testsupport::MemoryInStream>(new testsupport::MemoryInStream(bytes, max_read));
   ComPtr<testsupport::TrivialOpenCallback> open_callback(new testsupport::TrivialOpenCallback());

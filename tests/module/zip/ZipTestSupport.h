@@ -34,8 +34,13 @@ struct OpenedArchive {
   ComPtr<IInArchive> handler;
   uint32_t ItemCount() const;
 };
+// The suite's handler is the module's, or in a variant of the suite (ORV_ZIP_TEST_ENGINE, see
+// tests/module/CMakeLists.txt) one linked in with the engine options the variant names.
 OpenedArchive OpenArchive(const moduletest::LoadedModule& module, const std::vector<uint8_t>& bytes,
                           uint32_t max_read = 0, const UInt64* max_start = &kMaxCheckStartPosition);
+// Opens `bytes` with `handler` (a new one, its count 0 or more).
+OpenedArchive OpenWith(IInArchive* handler, const std::vector<uint8_t>& bytes,
+                       uint32_t max_read = 0, const UInt64* max_start = &kMaxCheckStartPosition);
 
 // Extract of all items (or `indices`) into a new recording callback, set up by `configure`.
 struct Extraction {
