@@ -11,8 +11,10 @@ namespace orvmodule {
 namespace {
 
 // Under an address-space limit, what one worker maps besides its share of the budget: its stack
-// (8 MiB by default) and the start of its allocations.
-constexpr uint64_t kAddressPerWorker = 16u << 20;
+// (8 MiB by default) and the heap arena that glibc reserves at a thread's first allocation
+// (64 MiB of address space, though little of it is used). Counted less, the workers took the
+// address space that the host's own output block then could not get.
+constexpr uint64_t kAddressPerWorker = 72u << 20;
 // Below this budget workers would hold too little each to pay for their start.
 constexpr uint64_t kMinWorkerBudget = 8u << 20;
 
