@@ -409,6 +409,30 @@ TEST(Orv7zSafetyTest, MemoryExhaustionIsAMessageAndAStatus) {
   EXPECT_EQ(Text(ReadFileBytes(err)), "orv7z: out of memory\n");
 }
 
+// An address-space limit that the one-thread decoder fits in: the engines take the workers and
+// memory that leave room for the host's output block, and the run completes with its bytes.
+// The member (192 MiB of data) goes on the parallel inflate where there are cores for it; with
+// each worker's heap arena left uncounted, the memory run failed here on 15 cores.
+TEST(Orv7zSafetyTest, AnAddressSpaceLimitTheOneThreadPathFitsInIsNoFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the limit allows";
+#endif
+  TempDir dir;
+  WriteFileBytes(dir / "data", MakeTestData(192 << 20, 11));
+  ASSERT_EQ(testsupport::RunCommand("gzip -1 -c < " + orv7ztest::Q(dir / "data") + " > " +
+                                    orv7ztest::Q(dir / "data.gz")),
+            0);
+  for (const char* command : {"memory", "file"}) {
+    SCOPED_TRACE(command);
+    const fs::path out = dir / (std::string("out-") + command);
+    Launch how;
+    how.resource = RLIMIT_AS;
+    how.limit = 1u << 30;
+    EXPECT_EQ(RunToEnd({command, "gzip", (dir / "data.gz").string(), out.string()}, how), 0);
+    EXPECT_TRUE(ReadFileBytes(out) == ReadFileBytes(dir / "data"));
+  }
+}
+
 // An existing output file stays unless -f is given, named in the message, for every format;
 // a zip whose item is taken extracts nothing.
 TEST(Orv7zSafetyTest, XReplacesAFileOnlyWithForce) {
