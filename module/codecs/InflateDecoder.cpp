@@ -62,6 +62,24 @@ DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*i
   }
 }
 
+namespace {
+
+// How many of the `counted` bytes that a call ending in `error` counts in its room are output
+// that it really decoded. Its fast loop leaves the room's end short by its slop when it meets
+// damage, so the room counts bytes it never wrote; `total`, the call's growth of total_out,
+// does not. A bad distance (its code or its value) is found after that loop counted the match's
+// length in both, before copying it: the last match length of bytes are not handed out either.
+// Bytes that ISA-L never wrote are what the room held before (another item's data, freed memory)
+// or its own buffer's bytes of an earlier stream.
+size_t DecodedBeforeError(int error, size_t counted, uint32_t total) {
+  size_t decoded = std::min<size_t>(counted, total);
+  if (error == ISAL_INVALID_SYMBOL || error == ISAL_INVALID_LOOKBACK)
+    decoded -= std::min<size_t>(decoded, ISAL_DEF_MAX_MATCH);
+  return decoded;
+}
+
+}  // namespace
+
 DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size_t* in_used,
                                         uint8_t* out, size_t out_bytes, size_t* out_made) {
   const uint32_t in_avail = static_cast<uint32_t>(std::min<size_t>(in_bytes, UINT32_MAX));
@@ -70,13 +88,16 @@ DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size
   state_->avail_in = in_avail;
   state_->next_out = out;
   state_->avail_out = out_avail;
+  const uint32_t total_before = state_->total_out;
   const int result = isal_inflate(state_.get());
   *in_used = in_avail - state_->avail_in;
   *out_made = out_avail - state_->avail_out;
   if (result == ISAL_INCORRECT_CHECKSUM)
     return DecodeStatus::kCheckError;
-  if (result < 0)
+  if (result < 0) {
+    *out_made = DecodedBeforeError(result, *out_made, state_->total_out - total_before);
     return DecodeStatus::kDataError;
+  }
   if (state_->block_state == ISAL_BLOCK_FINISH)
     return DecodeStatus::kStreamEnd;
   return DecodeStatus::kOk;
