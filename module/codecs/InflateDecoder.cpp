@@ -10,9 +10,7 @@
 namespace orvmodule {
 
 // The state holds ISA-L's history and tables, so it lives on the heap and is reused from stream
-// to stream. Value-initialized: isal_inflate_init leaves the history buffer as it is, and ISA-L
-// copies from it for a damaged stream's reference to before its start, which would otherwise
-// hand out whatever the heap held there.
+// to stream.
 InflateDecoder::InflateDecoder(Format format) : format_(format), state_(new inflate_state()) {
   Reset();
 }
@@ -21,6 +19,10 @@ InflateDecoder::~InflateDecoder() = default;
 
 bool InflateDecoder::Reset() {
   isal_inflate_init(state_.get());
+  // isal_inflate_init leaves the history buffer as it is. ISA-L decodes a stream's first bytes
+  // there, and hands out bytes of it that a damaged stream's reference to before its start, or
+  // a match found bad, never wrote: an earlier stream's, or what the heap held.
+  std::memset(state_->tmp_out_buffer, 0, sizeof(state_->tmp_out_buffer));
   // Raw deflate leaves the checks to the caller. A gzip member's CRC32 is computed by ISA-L but
   // its trailer checked by the caller, which alone can tell a wrong CRC32 from a wrong ISIZE.
   state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR;
@@ -62,24 +64,6 @@ DecodeStatus InflateDecoder::Decode(const uint8_t* in, size_t in_bytes, bool /*i
   }
 }
 
-namespace {
-
-// How many of the `counted` bytes that a call ending in `error` counts in its room are output
-// that it really decoded. Its fast loop leaves the room's end short by its slop when it meets
-// damage, so the room counts bytes it never wrote; `total`, the call's growth of total_out,
-// does not. A bad distance (its code or its value) is found after that loop counted the match's
-// length in both, before copying it: the last match length of bytes are not handed out either.
-// Bytes that ISA-L never wrote are what the room held before (another item's data, freed memory)
-// or its own buffer's bytes of an earlier stream.
-size_t DecodedBeforeError(int error, size_t counted, uint32_t total) {
-  size_t decoded = std::min<size_t>(counted, total);
-  if (error == ISAL_INVALID_SYMBOL || error == ISAL_INVALID_LOOKBACK)
-    decoded -= std::min<size_t>(decoded, ISAL_DEF_MAX_MATCH);
-  return decoded;
-}
-
-}  // namespace
-
 DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size_t* in_used,
                                         uint8_t* out, size_t out_bytes, size_t* out_made) {
   const uint32_t in_avail = static_cast<uint32_t>(std::min<size_t>(in_bytes, UINT32_MAX));
@@ -88,6 +72,11 @@ DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size
   state_->avail_in = in_avail;
   state_->next_out = out;
   state_->avail_out = out_avail;
+  // At some damage ISA-L counts bytes that it never wrote: its fast loop's slop at the room's
+  // end (total_out does not count them), and a match whose distance proves bad, counted before
+  // it is copied (total_out counts it too). Zeroed beforehand, such bytes are zeros instead of
+  // what the room held before (another item's data, freed memory).
+  std::memset(out, 0, out_avail);
   const uint32_t total_before = state_->total_out;
   const int result = isal_inflate(state_.get());
   *in_used = in_avail - state_->avail_in;
@@ -95,7 +84,7 @@ DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size
   if (result == ISAL_INCORRECT_CHECKSUM)
     return DecodeStatus::kCheckError;
   if (result < 0) {
-    *out_made = DecodedBeforeError(result, *out_made, state_->total_out - total_before);
+    *out_made = std::min<size_t>(*out_made, state_->total_out - total_before);
     return DecodeStatus::kDataError;
   }
   if (state_->block_state == ISAL_BLOCK_FINISH)

@@ -26,7 +26,8 @@ class InflateDecoder final : public Decoder {
   InflateDecoder& operator=(const InflateDecoder&) = delete;
 
   // `in_final` is not needed: deflate data marks its own end. After kDataError, `*out_made`
-  // counts only output that ISA-L decoded before the damage, never bytes it left unwritten.
+  // counts no bytes past what ISA-L decoded before the damage but a match it found bad, which
+  // is zeros, as is any byte it left unwritten.
   DecodeStatus Decode(const uint8_t* in, size_t in_bytes, bool in_final, size_t* in_used,
                       uint8_t* out, size_t out_bytes, size_t* out_made) override;
   bool Reset() override;
