@@ -10,9 +10,7 @@
 namespace orvmodule {
 
 // The state holds ISA-L's history and tables, so it lives on the heap and is reused from stream
-// to stream. Value-initialized: isal_inflate_init leaves the history buffer as it is, and ISA-L
-// copies from it for a damaged stream's reference to before its start, which would otherwise
-// hand out whatever the heap held there.
+// to stream.
 InflateDecoder::InflateDecoder(Format format) : format_(format), state_(new inflate_state()) {
   Reset();
 }
@@ -21,6 +19,10 @@ InflateDecoder::~InflateDecoder() = default;
 
 bool InflateDecoder::Reset() {
   isal_inflate_init(state_.get());
+  // isal_inflate_init leaves the history buffer as it is. ISA-L decodes a stream's first bytes
+  // there, and hands out bytes of it that a damaged stream's reference to before its start, or
+  // a match found bad, never wrote: an earlier stream's, or what the heap held.
+  std::memset(state_->tmp_out_buffer, 0, sizeof(state_->tmp_out_buffer));
   // Raw deflate leaves the checks to the caller. A gzip member's CRC32 is computed by ISA-L but
   // its trailer checked by the caller, which alone can tell a wrong CRC32 from a wrong ISIZE.
   state_->crc_flag = format_ == Format::kRawDeflate ? ISAL_DEFLATE : ISAL_GZIP_NO_HDR;
@@ -70,13 +72,21 @@ DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size
   state_->avail_in = in_avail;
   state_->next_out = out;
   state_->avail_out = out_avail;
+  // At some damage ISA-L counts bytes that it never wrote: its fast loop's slop at the room's
+  // end (total_out does not count them), and a match whose distance proves bad, counted before
+  // it is copied (total_out counts it too). Zeroed beforehand, such bytes are zeros instead of
+  // what the room held before (another item's data, freed memory).
+  std::memset(out, 0, out_avail);
+  const uint32_t total_before = state_->total_out;
   const int result = isal_inflate(state_.get());
   *in_used = in_avail - state_->avail_in;
   *out_made = out_avail - state_->avail_out;
   if (result == ISAL_INCORRECT_CHECKSUM)
     return DecodeStatus::kCheckError;
-  if (result < 0)
+  if (result < 0) {
+    *out_made = std::min<size_t>(*out_made, state_->total_out - total_before);
     return DecodeStatus::kDataError;
+  }
   if (state_->block_state == ISAL_BLOCK_FINISH)
     return DecodeStatus::kStreamEnd;
   return DecodeStatus::kOk;

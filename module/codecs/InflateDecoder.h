@@ -25,7 +25,9 @@ class InflateDecoder final : public Decoder {
   InflateDecoder(const InflateDecoder&) = delete;
   InflateDecoder& operator=(const InflateDecoder&) = delete;
 
-  // `in_final` is not needed: deflate data marks its own end.
+  // `in_final` is not needed: deflate data marks its own end. After kDataError, `*out_made`
+  // counts no bytes past what ISA-L decoded before the damage but a match it found bad, which
+  // is zeros, as is any byte it left unwritten.
   DecodeStatus Decode(const uint8_t* in, size_t in_bytes, bool in_final, size_t* in_used,
                       uint8_t* out, size_t out_bytes, size_t* out_made) override;
   bool Reset() override;

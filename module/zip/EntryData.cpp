@@ -2,7 +2,6 @@
 #include "zip/EntryData.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "zip/Crc32.h"
 #include "zip/ZipFormat.h"
@@ -119,10 +118,9 @@ void DecodeInMemory(Decoder& decoder, const uint8_t* in, size_t size, uint64_t m
     const bool in_final = in_end == size;
     size_t used = 0;
     size_t made = 0;
-    const size_t room = DecodeOutputRoom(max_output, outcome->produced);
-    std::memset(out + outcome->produced, 0, room);
-    const DecodeStatus status = decoder.Decode(in + in_begin, in_end - in_begin, in_final, &used,
-                                               out + outcome->produced, room, &made);
+    const DecodeStatus status =
+        decoder.Decode(in + in_begin, in_end - in_begin, in_final, &used, out + outcome->produced,
+                       DecodeOutputRoom(max_output, outcome->produced), &made);
     in_begin += used;
     if (made > 0) {
       // Never more than the directory states: the rest would be a lie of the archive.

@@ -39,9 +39,6 @@ constexpr size_t kDecodeOutputPieceBytes = 1024 * 1024;
 
 // The output room for a decoder call after `produced` of at most `max_output` bytes: one byte
 // more than is left, so that too long an output shows, and never more than one output piece.
-// Both paths zero the room before the call: on some damaged streams ISA-L counts as output
-// bytes of the room that it never wrote, which would otherwise be what the buffer held before
-// (another entry's data, or freed memory).
 size_t DecodeOutputRoom(uint64_t max_output, uint64_t produced);
 
 // How a data loop ended, before the size and CRC checks.

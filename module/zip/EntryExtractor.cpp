@@ -3,7 +3,6 @@
 #include "zip/EntryExtractor.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "zip/Crc32.h"
@@ -147,10 +146,9 @@ HRESULT EntryExtractor::StreamData(ByteSource& source, uint64_t position, uint64
     const bool in_final = left == 0;
     size_t used = 0;
     size_t made = 0;
-    const size_t room = DecodeOutputRoom(max_output, outcome->produced);
-    std::memset(out_.get(), 0, room);
-    const DecodeStatus status = decoder.Decode(in_.get() + in_begin, in_end - in_begin, in_final,
-                                               &used, out_.get(), room, &made);
+    const DecodeStatus status =
+        decoder.Decode(in_.get() + in_begin, in_end - in_begin, in_final, &used, out_.get(),
+                       DecodeOutputRoom(max_output, outcome->produced), &made);
     in_begin += used;
     if (made > 0) {
       // Never more than the directory states: the rest would be a lie of the archive.

@@ -276,6 +276,26 @@ TEST_P(GzipHandlerTest, DamageGivesTheMatchingResult) {
   EXPECT_TRUE(Run(Concat({archive, {'x'}})).bytes == data);
 }
 
+// A member whose deflate data goes bad leaves the same bytes wherever it stands: alone, or after
+// a sound member whose output the buffers held before (ISA-L counts, at some damage, bytes that it
+// never wrote into the room or from its own history buffer, which hold the earlier member's).
+TEST_P(GzipHandlerTest, ADamagedMemberLeavesBytesThatDoNotDependOnTheBuffers) {
+  const std::vector<uint8_t> data = testsupport::MakeTestData(300000, 29, false);
+  const auto sound = Produce("gzip -c -1 -n", data);
+  for (const char* kind : {"stored-header", "distance"}) {
+    SCOPED_TRACE(kind);
+    const auto damaged = Produce(
+        "python3 " + testsupport::ShellQuote(ORV_GZIP_FIXTURES_SCRIPT) + " damaged " + kind, {});
+    const RunResult alone = Run(damaged);
+    EXPECT_EQ(alone.results, std::vector<int32_t>{kOpResultDataError});
+    EXPECT_GT(alone.bytes.size(), 0u);
+    const RunResult after = Run(Concat({sound, damaged}));
+    EXPECT_EQ(after.results, std::vector<int32_t>{kOpResultDataError});
+    EXPECT_TRUE(after.bytes == Concat({data, alone.bytes}))
+        << after.bytes.size() << " vs " << data.size() << " + " << alone.bytes.size();
+  }
+}
+
 // Zero bytes to the end after the last member are padding (a tar file padded to its tape block,
 // which gzip(1) accepts too); the trailer is checked wherever the reads split it.
 TEST_P(GzipHandlerTest, TrailersAndPaddingWhateverTheReadSizes) {

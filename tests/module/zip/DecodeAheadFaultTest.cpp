@@ -30,9 +30,10 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// Every item of `archive` extracted with decode-ahead as `way` says: "off" (every entry
-// streamed on the caller's thread) or its number of workers.
-Outcome Extract(const std::vector<uint8_t>& archive, const char* way) {
+// The items `indices` of `archive` (empty: all) extracted with decode-ahead as `way` says: "off"
+// (every entry streamed on the caller's thread) or its number of workers.
+Outcome Extract(const std::vector<uint8_t>& archive, const char* way,
+                const std::vector<UInt32>& indices = {}) {
   orvmodule::EngineOptions options;
   options.zip_decode_ahead = std::string(way) != "off";
   options.workers = options.zip_decode_ahead ? static_cast<unsigned>(std::stoul(way)) : 0;
@@ -44,7 +45,10 @@ Outcome Extract(const std::vector<uint8_t>& archive, const char* way) {
   UInt32 items = 0;
   handler->GetNumberOfItems(&items);
   ComPtr<testsupport::RecordingExtractCallback> callback(new testsupport::RecordingExtractCallback);
-  outcome.result = handler->Extract(nullptr, UINT32_MAX, 0, callback.Get());
+  outcome.result = indices.empty()
+                       ? handler->Extract(nullptr, UINT32_MAX, 0, callback.Get())
+                       : handler->Extract(indices.data(), static_cast<UInt32>(indices.size()), 0,
+                                          callback.Get());
   outcome.results = callback->OperationResults();
   for (UInt32 index = 0; index < items; ++index)
     outcome.bytes.push_back(callback->ItemBytes(index));
@@ -82,6 +86,21 @@ TEST_F(DecodeAheadFaultTest, DamagedEntriesLeaveTheStreamedBytes) {
   EXPECT_EQ(failed, streamed.results.size() - 1);
   for (const char* workers : {"0", "1", "4"})
     EXPECT_TRUE(Extract(*damaged_, workers) == streamed) << workers << " workers";
+}
+
+// A damaged entry leaves the same bytes whatever the decoder's buffers held before: extracted
+// alone, and after the others (ISA-L counts, at some damage, bytes of its room that it never
+// wrote).
+TEST_F(DecodeAheadFaultTest, DamagedEntriesLeaveBytesThatDoNotDependOnTheBuffers) {
+  for (const char* way : {"off", "4"}) {
+    const Outcome all = Extract(*damaged_, way);
+    ASSERT_EQ(all.bytes.size(), 17u) << way;
+    for (UInt32 index : {3u, 4u, 13u, 16u}) {
+      const Outcome alone = Extract(*damaged_, way, {index});
+      EXPECT_EQ(alone.results, std::vector<int32_t>{all.results[index]}) << way << ", " << index;
+      EXPECT_TRUE(alone.bytes[index] == all.bytes[index]) << way << ", " << index;
+    }
+  }
 }
 
 TEST_F(DecodeAheadFaultTest, ThreadsThatCannotStartAreDoneWithout) {
