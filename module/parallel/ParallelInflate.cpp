@@ -71,26 +71,11 @@ struct Chunk {
   bool out_of_memory = false;
 };
 
-// The test seam for refused allocations: the n-th buffer taken and every one after it fail.
-class AllocationSeam {
- public:
-  explicit AllocationSeam(unsigned fail_from) : fail_from_(fail_from) {}
-  void Take() {
-    if (fail_from_ != 0 && taken_.fetch_add(1, std::memory_order_relaxed) + 1 >= fail_from_)
-      throw std::bad_alloc();
-  }
-
- private:
-  const unsigned fail_from_;
-  std::atomic<unsigned> taken_{0};
-};
-
 void DecodeChunkOrThrow(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
-                        bool fixed_everywhere, AllocationSeam& seam) {
+                        bool fixed_everywhere) {
   // Room for the most a chunk produces, taken once per chunk buffer and kept: pages are only
   // mapped as the decoding reaches them.
   const size_t room = output_cap + kOutputRoom;
-  seam.Take();
   chunk.output.symbols.reserve(room);
   chunk.output.bytes.reserve(room + kDeflateWindowSize);
   chunk.resolved.reserve(room);
@@ -120,9 +105,9 @@ void DecodeChunkOrThrow(Chunk& chunk, size_t output_cap, const std::atomic<bool>
 
 // Tasks must not throw: a refused allocation is marked on the chunk.
 void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
-                 bool fixed_everywhere, AllocationSeam& seam) {
+                 bool fixed_everywhere) {
   try {
-    DecodeChunkOrThrow(chunk, output_cap, cancel, fixed_everywhere, seam);
+    DecodeChunkOrThrow(chunk, output_cap, cancel, fixed_everywhere);
   } catch (const std::bad_alloc&) {
     chunk.found = false;
     chunk.out_of_memory = true;
@@ -224,8 +209,7 @@ class Pipeline {
       : pool_(pool),
         chunk_size_(settings.chunk_size),
         memory_budget_(settings.memory_budget),
-        io_(io),
-        seam_(settings.fail_allocations_from) {}
+        io_(io) {}
   // No worker may still touch a chunk once the pipeline goes, even when a callback threw.
   ~Pipeline() { CancelAndWait(); }
   Pipeline(const Pipeline&) = delete;
@@ -460,10 +444,8 @@ class Pipeline {
     list.pop_front();
   }
   std::unique_ptr<Chunk> TakeChunk() {
-    if (spare_.empty()) {
-      seam_.Take();
+    if (spare_.empty())
       return std::make_unique<Chunk>();
-    }
     std::unique_ptr<Chunk> chunk = std::move(spare_.back());
     spare_.pop_back();
     chunk->output.Clear();
@@ -507,7 +489,6 @@ class Pipeline {
     if (current_ != nullptr && (input_ended_ || current_->begin + current_->size >= begin + want))
       return true;
     const size_t capacity = std::max(kSegmentChunks * want, kMinSegmentSize);
-    seam_.Take();
     std::shared_ptr<Segment> next;
     for (const auto& segment : segments_)
       if (segment.use_count() == 1 && segment != current_)
@@ -597,9 +578,8 @@ class Pipeline {
       const size_t cap = chunk_size_ * kOutputCapFactor;
       std::atomic<bool>* cancel = &cancel_;
       const bool fixed_everywhere = fixed_everywhere_;
-      AllocationSeam* seam = &seam_;
-      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere, seam] {
-        DecodeChunk(*raw, cap, *cancel, fixed_everywhere, *seam);
+      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere] {
+        DecodeChunk(*raw, cap, *cancel, fixed_everywhere);
       });
       decoding_.push_back(std::move(posted));
     }
@@ -631,7 +611,6 @@ class Pipeline {
   uint64_t input_joined_ = 0;  // the input and output of the chunks joined so far
   uint64_t output_joined_ = 0;
   const ParallelInflateIo& io_;
-  AllocationSeam seam_;
   std::atomic<bool> cancel_{false};
   uint64_t expected_ = 0;  // where the next chunk's output must start: the last joined one's end
   bool fixed_everywhere_ = false;  // a chunk's true start was a fixed block the search missed

@@ -34,14 +34,14 @@ std::thread StartEngineThread(std::function<void()> body) {
   return std::thread(std::move(body));
 }
 
-std::unique_ptr<uint8_t[]> AllocateEngineBuffer(size_t size) {
+EngineBuffer AllocateEngineBuffer(size_t size) {
   {
     Faults& faults = TheFaults();
     std::lock_guard<std::mutex> lock(faults.mutex);
     if (faults.refuse_buffer && faults.refuse_buffer(size))
       throw std::bad_alloc();
   }
-  return std::unique_ptr<uint8_t[]>(new uint8_t[size > 0 ? size : 1]);
+  return EngineBuffer(static_cast<uint8_t*>(AllocateLargeBlock(size)));
 }
 
 ScopedEngineResourceFaults::ScopedEngineResourceFaults(
