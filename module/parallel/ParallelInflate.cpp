@@ -231,12 +231,8 @@ class Pipeline {
 
   bool RunChunks(ParallelInflateEnd* end) {
     for (;;) {
-      if (!FillPipeline())
+      if (!FillPipeline() || !WriteResolved())
         return false;
-      // Writes whatever is resolved already, so that output leaves while the workers decode.
-      while (!joined_.empty() && IsReady(joined_.front()->task))
-        if (!WriteFront())
-          return false;
       if (decoding_.empty()) {
         // All in flight were joined (and maybe written just now): more are posted while input
         // remains.
@@ -250,23 +246,31 @@ class Pipeline {
         // No input left before the final block: a truncated stream.
         return Stop(expected_, /*restart=*/true, end);
       }
-      switch (TakeOldest()) {
-        case Step::kGoOn:
-          break;
-        case Step::kStop:
-          return Stop(expected_, /*restart=*/false, end);
-        case Step::kRestart:
-          return Stop(expected_, /*restart=*/true, end);
-        case Step::kFinal:
-          end->final_block = true;
-          end->bit = expected_;
-          end->crc = crc_;
-          end->size = size_;
-          return true;
-        case Step::kFailed:
-          return false;
-      }
+      const Step step = TakeOldest();
+      if (step != Step::kGoOn)
+        return End(step, end);
     }
+  }
+
+  // Writes whatever is resolved already, so that output leaves while the workers decode.
+  bool WriteResolved() {
+    while (!joined_.empty() && IsReady(joined_.front()->task))
+      if (!WriteFront())
+        return false;
+    return true;
+  }
+
+  // Where the parallel part ends after a step that does not go on; false when it failed.
+  bool End(Step step, ParallelInflateEnd* end) {
+    if (step == Step::kFailed)
+      return false;
+    if (step != Step::kFinal)
+      return Stop(expected_, /*restart=*/step == Step::kRestart, end);
+    end->final_block = true;
+    end->bit = expected_;
+    end->crc = crc_;
+    end->size = size_;
+    return true;
   }
 
   // Waits for the oldest chunk in decoding, proves its start against the end of the one before
@@ -282,11 +286,21 @@ class Pipeline {
       Recycle(decoding_);
       return Step::kGoOn;
     }
+    if (!StartAtExpected(chunk))
+      return Step::kFailed;
+    if (!Usable(chunk))
+      return WriteAll() ? Unusable(chunk) : Step::kFailed;
+    return JoinOldest();
+  }
+
+  // Makes the chunk's output start at `expected_`: the blocks before the start its search found
+  // are decoded here, or else the chunk again from `expected_`. False when handing over failed.
+  bool StartAtExpected(Chunk& chunk) {
     if (chunk.found && expected_ < chunk.start_bit && !StartsAt(chunk, expected_)) {
       // The chunk may start a block later than the previous one ended (a fixed-Huffman
       // block's search does so): the blocks between are decoded here.
       if (!FillGap(chunk))
-        return Step::kFailed;
+        return false;
     }
     if (!chunk.found || !StartsAt(chunk, expected_)) {
       // A stream whose chunks begin in fixed-Huffman blocks (some encoders write nothing
@@ -297,8 +311,14 @@ class Pipeline {
         fixed_everywhere_ = true;
       Redo(chunk, expected_);
     }
-    if (!Usable(chunk))
-      return WriteAll() ? Unusable(chunk) : Step::kFailed;
+    return true;
+  }
+
+  // Joins the oldest chunk in decoding (usable, from `expected_`) and posts its resolving; at
+  // the output cap or the final block, hands everything over and ends.
+  Step JoinOldest() {
+    Posted& posted = *decoding_.front();
+    Chunk& chunk = *posted.chunk;
     Join(chunk);
     expected_ = chunk.end_bit;
     input_joined_ += chunk.own_bytes;
