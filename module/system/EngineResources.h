@@ -33,6 +33,14 @@ class ScopedEngineResourceFaults {
   ~ScopedEngineResourceFaults();
   ScopedEngineResourceFaults(const ScopedEngineResourceFaults&) = delete;
   ScopedEngineResourceFaults& operator=(const ScopedEngineResourceFaults&) = delete;
+
+ private:
+  friend std::thread StartEngineThread(std::function<void()> body);
+  friend EngineBuffer AllocateEngineBuffer(size_t size);
+
+  std::function<bool(unsigned start)> refuse_thread_;
+  std::function<bool(size_t size)> refuse_buffer_;
+  unsigned starts_ = 0;
 };
 
 }  // namespace orvmodule
