@@ -10,9 +10,10 @@ namespace orvmodule {
 
 namespace {
 
-// The faults in force, while a ScopedEngineResourceFaults lives. Neither has a destructor to run
-// when the module is unloaded, as another thread may be loading it again.
-constinit std::mutex g_mutex;
+// The faults in force, while a ScopedEngineResourceFaults lives. No object with a destructor:
+// the module may be unloaded while another thread loads it again (std::mutex on pthreads has
+// none; constant-initialized there too).
+std::mutex g_mutex;
 constinit ScopedEngineResourceFaults* g_faults = nullptr;
 
 }  // namespace
