@@ -95,7 +95,7 @@ bool MemberRun::Ready() {
   if (pool_ == nullptr) {
     try {
       if (options_.workers >= kMinWorkers)
-        pool_ = std::make_unique<WorkerPool>(options_.workers, options_.fail_thread_starts_from);
+        pool_ = std::make_unique<WorkerPool>(options_.workers);
     } catch (const std::bad_alloc&) {
     }
     if (pool_ == nullptr || pool_->Size() < kMinWorkers) {

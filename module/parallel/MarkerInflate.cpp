@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace orvmodule {
 
@@ -730,10 +731,8 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
   const uint64_t fixed_end =
       search_begin + std::min(request.fixed_search_bits, search_end - search_begin);
   ChunkRequest trial = request;
-  bool have_reserve = false;
-  uint64_t reserve = 0;
-  bool have_fixed_final = false;
-  uint64_t fixed_final = 0;
+  std::optional<uint64_t> reserve;
+  std::optional<uint64_t> fixed_final;
   // Output of the trials so far: where starts that decode far but lead nowhere cost more than
   // the chunk would (inside a long block of runs, every place decodes a while), the search ends
   // without a start and the caller decodes on from the true boundary.
@@ -751,10 +750,8 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
     if (screen == Screen::kSkip)
       continue;
     if (screen == Screen::kFixedFinal) {
-      if (!have_fixed_final) {
-        have_fixed_final = true;
+      if (!fixed_final)
         fixed_final = bit;
-      }
       continue;
     }
     trial.start_bit = bit;
@@ -779,27 +776,19 @@ bool FindAndInflate(const ChunkRequest& request, uint64_t search_begin, uint64_t
       TakeMemberEnd(request, bit, search_end, out, start_bit, end_bit, end);
       return true;
     }
-    if (!have_reserve) {
-      have_reserve = true;
+    if (!reserve)
       reserve = bit;
-    }
   }
-  if (spent > budget) {
+  // No start was taken at once: the first that decoded at all is, else the first fixed final
+  // block; past the budget, or with neither, the range holds no start.
+  const std::optional<uint64_t> taken = reserve ? reserve : fixed_final;
+  if (spent > budget || !taken) {
     out->Clear();
     *end = ChunkEnd::kDataError;
     return false;
   }
-  if (!have_reserve && have_fixed_final) {
-    have_reserve = true;
-    reserve = fixed_final;
-  }
-  if (!have_reserve) {
-    out->Clear();
-    *end = ChunkEnd::kDataError;
-    return false;
-  }
-  trial.start_bit = reserve;
-  *start_bit = reserve;
+  trial.start_bit = *taken;
+  *start_bit = *taken;
   *end = InflateMarked(trial, out, end_bit);
   return true;
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "system/LargeBlock.h"
+#include "system/EngineResources.h"
 
 namespace orvmodule {
 
@@ -46,7 +46,7 @@ class RawBuffer {
     if (capacity <= capacity_)
       return;
     std::unique_ptr<T[], LargeBlockFree> grown(
-        static_cast<T*>(AllocateLargeBlock(capacity * sizeof(T))));
+        reinterpret_cast<T*>(AllocateEngineBuffer(capacity * sizeof(T)).release()));
     if (size_ > 0)
       std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
     data_ = std::move(grown);

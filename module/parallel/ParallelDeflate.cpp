@@ -24,7 +24,7 @@ bool ParallelDeflate::Decode(const ParallelDeflateIo& io, InflateDecoder& decode
   *result = ParallelDeflateResult();
   if (pool_ == nullptr && !threads_refused_) {
     try {
-      pool_ = std::make_unique<WorkerPool>(options_.workers, options_.fail_thread_starts_from);
+      pool_ = std::make_unique<WorkerPool>(options_.workers);
     } catch (const std::bad_alloc&) {
       threads_refused_ = true;
     }
@@ -38,7 +38,6 @@ bool ParallelDeflate::Decode(const ParallelDeflateIo& io, InflateDecoder& decode
   ParallelInflateSettings settings;
   settings.chunk_size = options_.parallel_inflate_chunk_bytes;
   settings.memory_budget = options_.memory_budget_bytes;
-  settings.fail_allocations_from = options_.fail_allocations_from;
   return InflateStreamInParallel(*pool_, settings, io, decoder, result);
 }
 

@@ -71,26 +71,11 @@ struct Chunk {
   bool out_of_memory = false;
 };
 
-// The test seam for refused allocations: the n-th buffer taken and every one after it fail.
-class AllocationSeam {
- public:
-  explicit AllocationSeam(unsigned fail_from) : fail_from_(fail_from) {}
-  void Take() {
-    if (fail_from_ != 0 && taken_.fetch_add(1, std::memory_order_relaxed) + 1 >= fail_from_)
-      throw std::bad_alloc();
-  }
-
- private:
-  const unsigned fail_from_;
-  std::atomic<unsigned> taken_{0};
-};
-
 void DecodeChunkOrThrow(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
-                        bool fixed_everywhere, AllocationSeam& seam) {
+                        bool fixed_everywhere) {
   // Room for the most a chunk produces, taken once per chunk buffer and kept: pages are only
   // mapped as the decoding reaches them.
   const size_t room = output_cap + kOutputRoom;
-  seam.Take();
   chunk.output.symbols.reserve(room);
   chunk.output.bytes.reserve(room + kDeflateWindowSize);
   chunk.resolved.reserve(room);
@@ -120,9 +105,9 @@ void DecodeChunkOrThrow(Chunk& chunk, size_t output_cap, const std::atomic<bool>
 
 // Tasks must not throw: a refused allocation is marked on the chunk.
 void DecodeChunk(Chunk& chunk, size_t output_cap, const std::atomic<bool>& cancel,
-                 bool fixed_everywhere, AllocationSeam& seam) {
+                 bool fixed_everywhere) {
   try {
-    DecodeChunkOrThrow(chunk, output_cap, cancel, fixed_everywhere, seam);
+    DecodeChunkOrThrow(chunk, output_cap, cancel, fixed_everywhere);
   } catch (const std::bad_alloc&) {
     chunk.found = false;
     chunk.out_of_memory = true;
@@ -224,8 +209,7 @@ class Pipeline {
       : pool_(pool),
         chunk_size_(settings.chunk_size),
         memory_budget_(settings.memory_budget),
-        io_(io),
-        seam_(settings.fail_allocations_from) {}
+        io_(io) {}
   // No worker may still touch a chunk once the pipeline goes, even when a callback threw.
   ~Pipeline() { CancelAndWait(); }
   Pipeline(const Pipeline&) = delete;
@@ -247,12 +231,8 @@ class Pipeline {
 
   bool RunChunks(ParallelInflateEnd* end) {
     for (;;) {
-      if (!FillPipeline())
+      if (!FillPipeline() || !WriteResolved())
         return false;
-      // Writes whatever is resolved already, so that output leaves while the workers decode.
-      while (!joined_.empty() && IsReady(joined_.front()->task))
-        if (!WriteFront())
-          return false;
       if (decoding_.empty()) {
         // All in flight were joined (and maybe written just now): more are posted while input
         // remains.
@@ -266,23 +246,31 @@ class Pipeline {
         // No input left before the final block: a truncated stream.
         return Stop(expected_, /*restart=*/true, end);
       }
-      switch (TakeOldest()) {
-        case Step::kGoOn:
-          break;
-        case Step::kStop:
-          return Stop(expected_, /*restart=*/false, end);
-        case Step::kRestart:
-          return Stop(expected_, /*restart=*/true, end);
-        case Step::kFinal:
-          end->final_block = true;
-          end->bit = expected_;
-          end->crc = crc_;
-          end->size = size_;
-          return true;
-        case Step::kFailed:
-          return false;
-      }
+      const Step step = TakeOldest();
+      if (step != Step::kGoOn)
+        return End(step, end);
     }
+  }
+
+  // Writes whatever is resolved already, so that output leaves while the workers decode.
+  bool WriteResolved() {
+    while (!joined_.empty() && IsReady(joined_.front()->task))
+      if (!WriteFront())
+        return false;
+    return true;
+  }
+
+  // Where the parallel part ends after a step that does not go on; false when it failed.
+  bool End(Step step, ParallelInflateEnd* end) {
+    if (step == Step::kFailed)
+      return false;
+    if (step != Step::kFinal)
+      return Stop(expected_, /*restart=*/step == Step::kRestart, end);
+    end->final_block = true;
+    end->bit = expected_;
+    end->crc = crc_;
+    end->size = size_;
+    return true;
   }
 
   // Waits for the oldest chunk in decoding, proves its start against the end of the one before
@@ -298,11 +286,21 @@ class Pipeline {
       Recycle(decoding_);
       return Step::kGoOn;
     }
+    if (!StartAtExpected(chunk))
+      return Step::kFailed;
+    if (!Usable(chunk))
+      return WriteAll() ? Unusable(chunk) : Step::kFailed;
+    return JoinOldest();
+  }
+
+  // Makes the chunk's output start at `expected_`: the blocks before the start its search found
+  // are decoded here, or else the chunk again from `expected_`. False when handing over failed.
+  bool StartAtExpected(Chunk& chunk) {
     if (chunk.found && expected_ < chunk.start_bit && !StartsAt(chunk, expected_)) {
       // The chunk may start a block later than the previous one ended (a fixed-Huffman
       // block's search does so): the blocks between are decoded here.
       if (!FillGap(chunk))
-        return Step::kFailed;
+        return false;
     }
     if (!chunk.found || !StartsAt(chunk, expected_)) {
       // A stream whose chunks begin in fixed-Huffman blocks (some encoders write nothing
@@ -313,8 +311,14 @@ class Pipeline {
         fixed_everywhere_ = true;
       Redo(chunk, expected_);
     }
-    if (!Usable(chunk))
-      return WriteAll() ? Unusable(chunk) : Step::kFailed;
+    return true;
+  }
+
+  // Joins the oldest chunk in decoding (usable, from `expected_`) and posts its resolving; at
+  // the output cap or the final block, hands everything over and ends.
+  Step JoinOldest() {
+    Posted& posted = *decoding_.front();
+    Chunk& chunk = *posted.chunk;
     Join(chunk);
     expected_ = chunk.end_bit;
     input_joined_ += chunk.own_bytes;
@@ -460,10 +464,8 @@ class Pipeline {
     list.pop_front();
   }
   std::unique_ptr<Chunk> TakeChunk() {
-    if (spare_.empty()) {
-      seam_.Take();
+    if (spare_.empty())
       return std::make_unique<Chunk>();
-    }
     std::unique_ptr<Chunk> chunk = std::move(spare_.back());
     spare_.pop_back();
     chunk->output.Clear();
@@ -507,7 +509,6 @@ class Pipeline {
     if (current_ != nullptr && (input_ended_ || current_->begin + current_->size >= begin + want))
       return true;
     const size_t capacity = std::max(kSegmentChunks * want, kMinSegmentSize);
-    seam_.Take();
     std::shared_ptr<Segment> next;
     for (const auto& segment : segments_)
       if (segment.use_count() == 1 && segment != current_)
@@ -597,9 +598,8 @@ class Pipeline {
       const size_t cap = chunk_size_ * kOutputCapFactor;
       std::atomic<bool>* cancel = &cancel_;
       const bool fixed_everywhere = fixed_everywhere_;
-      AllocationSeam* seam = &seam_;
-      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere, seam] {
-        DecodeChunk(*raw, cap, *cancel, fixed_everywhere, *seam);
+      posted->task = pool_.Submit([raw, cap, cancel, fixed_everywhere] {
+        DecodeChunk(*raw, cap, *cancel, fixed_everywhere);
       });
       decoding_.push_back(std::move(posted));
     }
@@ -631,7 +631,6 @@ class Pipeline {
   uint64_t input_joined_ = 0;  // the input and output of the chunks joined so far
   uint64_t output_joined_ = 0;
   const ParallelInflateIo& io_;
-  AllocationSeam seam_;
   std::atomic<bool> cancel_{false};
   uint64_t expected_ = 0;  // where the next chunk's output must start: the last joined one's end
   bool fixed_everywhere_ = false;  // a chunk's true start was a fixed block the search missed

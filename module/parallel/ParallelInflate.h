@@ -43,9 +43,6 @@ struct ParallelInflateSettings {
   // Bytes the pipeline may hold (chunks in flight and input read ahead): fewer chunks are put
   // in flight where their output would take more.
   size_t memory_budget = 256u << 20;
-  // A test seam: the n-th large buffer taken (1: the first) and every one after it is refused as
-  // the system would refuse it; 0: none.
-  unsigned fail_allocations_from = 0;
 };
 
 // Decodes raw deflate data read through `io` from its first bit. Every `io` call is made on

@@ -6,16 +6,16 @@
 #include <system_error>
 #include <utility>
 
+#include "system/EngineResources.h"
+
 namespace orvmodule {
 
-WorkerPool::WorkerPool(unsigned threads, unsigned fail_starts_from) {
+WorkerPool::WorkerPool(unsigned threads) {
   try {
+    // Reserved: the push never allocates, so no started thread is left unowned.
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) {
-      if (fail_starts_from != 0 && i + 1 >= fail_starts_from)
-        break;
-      threads_.emplace_back([this] { Run(); });
-    }
+    for (unsigned i = 0; i < threads; ++i)
+      threads_.push_back(StartEngineThread([this] { Run(); }));
   } catch (const std::system_error&) {
     // The system would start no more (EAGAIN: a thread or process limit): the pool runs on the
     // threads it has.

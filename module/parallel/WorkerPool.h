@@ -13,15 +13,14 @@
 namespace orvmodule {
 
 // Starts as many of the threads asked for as the system lets it (a limit on threads or
-// processes, or no memory, stops it at the first refusal); Size() tells how many run. A pool
+// processes, or no memory, stops it at the first refusal), each through StartEngineThread
+// (system/EngineResources.h); Size() tells how many run. A pool
 // without threads runs each task on the caller's thread as it is posted.
 // Thread safety: Post from one thread at a time. A task must not throw. The destructor waits
 // for the queued and running tasks and joins every thread, so no thread outlives the pool.
 class WorkerPool {
  public:
-  // `fail_starts_from` (a test seam): the start of the n-th thread (1: the first) and of every
-  // one after it fails as the system's refusal would; 0: none.
-  explicit WorkerPool(unsigned threads, unsigned fail_starts_from = 0);
+  explicit WorkerPool(unsigned threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

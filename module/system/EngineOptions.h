@@ -1,7 +1,8 @@
 // How the module's multi-core engines may use the machine: a value handed to each handler and
 // decoder when it is made. The shipped module makes it from what the system grants the process
 // (DefaultEngineOptions); tests, benchmarks and fuzz harnesses make handlers with their own. No
-// part of the module reads the process environment.
+// part of the module reads the process environment. Tests refuse threads and buffers through
+// system/EngineResources.h, not through these.
 #ifndef MODULE_SYSTEM_ENGINEOPTIONS_H_
 #define MODULE_SYSTEM_ENGINEOPTIONS_H_
 
@@ -30,11 +31,6 @@ struct EngineOptions {
 
   // The zip handler's decoding of small entries ahead of the host.
   bool zip_decode_ahead = true;
-
-  // Seams for tests: from the n-th on (1: the first), every thread an engine starts and every
-  // large buffer the parallel inflate takes fails as if the system refused it; 0: none does.
-  unsigned fail_thread_starts_from = 0;
-  unsigned fail_allocations_from = 0;
 };
 
 // The options the shipped module runs with: workers from the cores the system grants the

@@ -10,55 +10,44 @@ namespace orvmodule {
 
 namespace {
 
-struct Faults {
-  std::mutex mutex;
-  std::function<bool(unsigned)> refuse_thread;
-  std::function<bool(size_t)> refuse_buffer;
-  unsigned starts = 0;
-};
-
-Faults& TheFaults() {
-  static Faults faults;
-  return faults;
-}
+// The faults in force, while a ScopedEngineResourceFaults lives. No object with a destructor:
+// the module may be unloaded while another thread loads it again (std::mutex on pthreads has
+// none; constant-initialized there too).
+std::mutex g_mutex;
+constinit ScopedEngineResourceFaults* g_faults = nullptr;
 
 }  // namespace
 
 std::thread StartEngineThread(std::function<void()> body) {
   {
-    Faults& faults = TheFaults();
-    std::lock_guard<std::mutex> lock(faults.mutex);
-    if (faults.refuse_thread && faults.refuse_thread(++faults.starts))
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_faults != nullptr && g_faults->refuse_thread_ &&
+        g_faults->refuse_thread_(++g_faults->starts_))
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   }
   return std::thread(std::move(body));
 }
 
-std::unique_ptr<uint8_t[]> AllocateEngineBuffer(size_t size) {
+EngineBuffer AllocateEngineBuffer(size_t size) {
   {
-    Faults& faults = TheFaults();
-    std::lock_guard<std::mutex> lock(faults.mutex);
-    if (faults.refuse_buffer && faults.refuse_buffer(size))
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_faults != nullptr && g_faults->refuse_buffer_ && g_faults->refuse_buffer_(size))
       throw std::bad_alloc();
   }
-  return std::unique_ptr<uint8_t[]>(new uint8_t[size > 0 ? size : 1]);
+  return EngineBuffer(static_cast<uint8_t*>(AllocateLargeBlock(size)));
 }
 
 ScopedEngineResourceFaults::ScopedEngineResourceFaults(
     std::function<bool(unsigned start)> refuse_thread,
-    std::function<bool(size_t size)> refuse_buffer) {
-  Faults& faults = TheFaults();
-  std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.refuse_thread = std::move(refuse_thread);
-  faults.refuse_buffer = std::move(refuse_buffer);
-  faults.starts = 0;
+    std::function<bool(size_t size)> refuse_buffer)
+    : refuse_thread_(std::move(refuse_thread)), refuse_buffer_(std::move(refuse_buffer)) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_faults = this;
 }
 
 ScopedEngineResourceFaults::~ScopedEngineResourceFaults() {
-  Faults& faults = TheFaults();
-  std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.refuse_thread = nullptr;
-  faults.refuse_buffer = nullptr;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_faults = nullptr;
 }
 
 }  // namespace orvmodule

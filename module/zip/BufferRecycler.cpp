@@ -3,8 +3,6 @@
 
 #include <bit>
 
-#include "system/EngineResources.h"
-
 namespace orvmodule::zip {
 
 RecycledBuffer& RecycledBuffer::operator=(RecycledBuffer&& other) noexcept {
@@ -46,7 +44,7 @@ RecycledBuffer BufferRecycler::Get(size_t size) {
   return buffer;
 }
 
-void BufferRecycler::Keep(std::unique_ptr<uint8_t[]> bytes, size_t capacity) {
+void BufferRecycler::Keep(EngineBuffer bytes, size_t capacity) {
   const auto size_class = static_cast<size_t>(std::countr_zero(capacity));
   std::lock_guard<std::mutex> lock(mutex_);
   if (kept_bytes_ + capacity > max_kept_)

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "system/EngineResources.h"
+
 namespace orvmodule::zip {
 
 class BufferRecycler;
@@ -28,7 +30,7 @@ class RecycledBuffer {
  private:
   friend class BufferRecycler;
   BufferRecycler* recycler_ = nullptr;
-  std::unique_ptr<uint8_t[]> bytes_;
+  EngineBuffer bytes_;
   size_t capacity_ = 0;
 };
 
@@ -48,11 +50,11 @@ class BufferRecycler {
 
  private:
   friend class RecycledBuffer;
-  void Keep(std::unique_ptr<uint8_t[]> bytes, size_t capacity);
+  void Keep(EngineBuffer bytes, size_t capacity);
 
   const size_t max_kept_;
   std::mutex mutex_;
-  std::array<std::vector<std::unique_ptr<uint8_t[]>>, 64> kept_;  // by log2 of the capacity
+  std::array<std::vector<EngineBuffer>, 64> kept_;  // by log2 of the capacity
   size_t kept_bytes_ = 0;
 };
 

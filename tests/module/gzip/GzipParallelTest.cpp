@@ -11,6 +11,7 @@
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
 #include "support/TestSupport.h"
+#include "system/EngineResources.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ TEST_F(GzipParallelTest, SoundAndDamagedFilesEndAsOnOneThread) {
 }
 
 // A thread that cannot be started leaves the engine on those that could, down to the caller's
-// own; an allocation that fails hands the stream to the one-thread decoder.
+// own; an allocation that fails hands the stream to the one-thread decoder. Each run refuses from
+// its own n-th engine thread start or buffer on.
 TEST_F(GzipParallelTest, ThreadsAndMemoryThatAreNotThere) {
   const std::vector<Input> inputs = Inputs();
   for (const Input* input : {&inputs[0], &inputs[4], &inputs[5]}) {
@@ -114,20 +116,36 @@ TEST_F(GzipParallelTest, ThreadsAndMemoryThatAreNotThere) {
     damaged[damaged.size() * 3 / 4] ^= 0x81;
     for (unsigned from : {1u, 2u, 5u}) {
       SCOPED_TRACE(input->name + ", thread starts refused from the " + std::to_string(from));
-      orvmodule::EngineOptions engine = Parallel(6);
-      engine.fail_thread_starts_from = from;
-      const RunResult sound = Run(engine, input->archive);
+      const auto refused = [from] {
+        return orvmodule::ScopedEngineResourceFaults(
+            [from](unsigned start) { return start >= from; }, nullptr);
+      };
+      const orvmodule::EngineOptions engine = Parallel(6);
+      RunResult sound;
+      {
+        const auto faults = refused();
+        sound = Run(engine, input->archive);
+      }
       EXPECT_EQ(sound.results, std::vector<int32_t>{kOpResultOk});
       EXPECT_TRUE(sound.bytes == input->data);
+      const auto faults = refused();
       ExpectAsOneThread(engine, damaged);
     }
     for (unsigned from : {1u, 2u, 5u, 40u}) {
       SCOPED_TRACE(input->name + ", allocations refused from the " + std::to_string(from));
-      orvmodule::EngineOptions engine = Parallel();
-      engine.fail_allocations_from = from;
-      const RunResult sound = Run(engine, input->archive);
+      const auto refused = [from] {
+        return orvmodule::ScopedEngineResourceFaults(
+            nullptr, [from, taken = 0u](size_t) mutable { return ++taken >= from; });
+      };
+      const orvmodule::EngineOptions engine = Parallel();
+      RunResult sound;
+      {
+        const auto faults = refused();
+        sound = Run(engine, input->archive);
+      }
       EXPECT_EQ(sound.results, std::vector<int32_t>{kOpResultOk});
       EXPECT_TRUE(sound.bytes == input->data);
+      const auto faults = refused();
       ExpectAsOneThread(engine, damaged);
     }
   }

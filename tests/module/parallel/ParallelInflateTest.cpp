@@ -5,12 +5,14 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "parallel/InflateBuffer.h"
 #include "parallel/WorkerPool.h"
+#include "system/EngineResources.h"
 
 namespace {
 
@@ -270,7 +272,11 @@ TEST(ParallelInflateTest, PoolsOfTheThreadsThatCouldStart) {
   } cases[] = {{0, 6}, {1, 0}, {2, 1}, {5, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fail_from);
-    orvmodule::WorkerPool pool(6, c.fail_from);
+    std::optional<orvmodule::ScopedEngineResourceFaults> faults;
+    if (c.fail_from != 0)
+      faults.emplace([&c](unsigned start) { return start >= c.fail_from; }, nullptr);
+    orvmodule::WorkerPool pool(6);
+    faults.reset();
     EXPECT_EQ(pool.Size(), c.size);
     bool ran = false;
     pool.Submit([&ran] { ran = true; }).wait();

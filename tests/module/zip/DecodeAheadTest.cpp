@@ -15,6 +15,7 @@
 
 #include "module/zip/ZipTestSupport.h"
 #include "support/TestSupport.h"
+#include "system/EngineResources.h"
 #include "zip/ZipHandler.h"
 
 namespace {
@@ -23,10 +24,12 @@ using testsupport::CallbackEvent;
 using testsupport::RecordingExtractCallback;
 
 // The ways compared, as the engine options of a handler linked in: decode-ahead (off, or the
-// number of workers) and the parallel inflate's chunk size (0: off).
+// number of workers) and the parallel inflate's chunk size (0: off); and the engine thread start
+// of each Extract from which on every one fails (0: none).
 struct Way {
   const char* name;
   orvmodule::EngineOptions options;
+  unsigned refuse_starts_from = 0;
 };
 
 orvmodule::EngineOptions WayOptions(bool decode_ahead, unsigned workers, size_t parallel_chunk) {
@@ -40,10 +43,8 @@ orvmodule::EngineOptions WayOptions(bool decode_ahead, unsigned workers, size_t 
 }
 
 // Four decode-ahead workers asked for, the thread starts failing from the n-th on.
-orvmodule::EngineOptions Refused(unsigned from) {
-  orvmodule::EngineOptions options = WayOptions(true, 4, 0);
-  options.fail_thread_starts_from = from;
-  return options;
+Way Refused(const char* name, unsigned from) {
+  return {name, WayOptions(true, 4, 0), from};
 }
 
 const Way kOneThread = {"streamed", WayOptions(false, 0, 0)};
@@ -51,8 +52,8 @@ const Way kOtherWays[] = {{"decode-ahead without workers", WayOptions(true, 0, 0
                           {"decode-ahead on 1 worker", WayOptions(true, 1, 0)},
                           {"decode-ahead on 4 workers", WayOptions(true, 4, 0)},
                           {"parallel inflate, chunks of 4096", WayOptions(false, 2, 4096)},
-                          {"decode-ahead, no thread could start", Refused(1)},
-                          {"decode-ahead, one thread could start", Refused(2)}};
+                          Refused("decode-ahead, no thread could start", 1),
+                          Refused("decode-ahead, one thread could start", 2)};
 
 ziptest::OpenedArchive OpenWay(const Way& way, const std::vector<uint8_t>& archive) {
   return ziptest::OpenWith(orvmodule::zip::CreateZipHandler(way.options), archive);
@@ -115,6 +116,10 @@ class DecodeAheadTest : public ::testing::Test {
     for (const ExtractRun& run : runs) {
       const std::string streamed = Transcript(opened.handler.Get(), run);
       for (size_t i = 0; i < others.size(); ++i) {
+        const unsigned from = kOtherWays[i].refuse_starts_from;
+        std::optional<orvmodule::ScopedEngineResourceFaults> faults;
+        if (from != 0)
+          faults.emplace([from](unsigned start) { return start >= from; }, nullptr);
         EXPECT_EQ(Transcript(others[i].handler.Get(), run), streamed)
             << label << ", " << run.name << ", " << kOtherWays[i].name;
       }
