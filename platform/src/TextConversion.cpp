@@ -161,13 +161,6 @@ const SingleByteTable* NumberedSingleByteTable(UINT code_page) {
   return SingleByteTableOf(code_page);
 }
 
-bool IsLeadSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsTrailSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 }  // namespace
 }  // namespace orvplatform
 
