@@ -11,6 +11,8 @@ namespace {
 constexpr size_t kProbeInput = 1 << 20;
 constexpr size_t kProbeOutput = 4 << 20;
 constexpr uint64_t kInflatesFar = 8;
+// Output within 1/16 of the input: stored blocks, or data that hardly compressed.
+constexpr uint64_t kInflatesLittle = 16;
 
 uint32_t LittleEndian32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -59,6 +61,10 @@ HRESULT ParallelMembers::Probe(InStreamReader& reader, ProbeResult* result) {
     if (step_used == 0 && made == 0)
       break;
   }
+  // Stored blocks (data that did not compress) are copied by ISA-L at memory speed, faster than
+  // the parallel inflate can find and prove their starts.
+  if (*result == ProbeResult::kParallel && used == got && output < used + used / kInflatesLittle)
+    *result = ProbeResult::kInflatesLittle;
   return reader.SeekTo(base);
 }
 

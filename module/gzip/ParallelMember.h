@@ -45,9 +45,9 @@ class ParallelMembers {
   void MemberEnded(uint64_t position);
 
  private:
-  enum class ProbeResult { kParallel, kEnds, kInflatesFar };
+  enum class ProbeResult { kParallel, kEnds, kInflatesFar, kInflatesLittle };
   // Whether the member from the reader's position ends within its first chunk of input, or
-  // inflates more than 8 to 1 there; the reader is put back.
+  // inflates more than 8 to 1 there, or hardly at all (stored blocks); the reader is put back.
   HRESULT Probe(InStreamReader& reader, ProbeResult* result);
 
   ParallelDeflate parallel_;
