@@ -552,18 +552,22 @@ class Pipeline {
 
   // Chunks in flight: enough that every worker has one to decode while the oldest ones are
   // resolved and handed over (twice the workers), as far as the memory budget goes: each chunk
-  // takes about 1.25 bytes per byte of output (the bytes, and the symbols and their bytes while
-  // markers remain) at the ratio seen so far (2 to 1 at least) and up to 4 MiB more where its
-  // three buffers end inside huge pages, and the input read ahead a segment per 7 chunks and two
-  // more.
+  // takes up to 3 bytes per byte of output (the 16-bit symbols and the bytes they resolve to:
+  // data whose matches reach back past the chunk's start keeps its markers to the end) at the
+  // ratio seen so far (2 to 1 at least; its cap before any is known) and up to 4 MiB more where
+  // its three buffers end inside huge pages, and the input read ahead a segment per 7 chunks and
+  // two more. Counted at 1.25 bytes, fixed blocks with matches at distance 32768 took 325 MiB.
   size_t ChunksInFlight() const {
     const size_t span = chunk_size_ + kLookahead;
     const size_t segment = kSegmentChunks * (span + 1);
-    const size_t ratio =
-        std::max<size_t>(kMinRatio, input_joined_ == 0 ? 0 : output_joined_ / input_joined_);
+    // Before a chunk has been joined the ratio is not known: a chunk is counted at its cap, so
+    // that the first chunks of data that inflates far do not all start at once.
+    const size_t ratio = input_joined_ == 0
+                             ? kOutputCapFactor
+                             : std::max<size_t>(kMinRatio, output_joined_ / input_joined_);
     const size_t output =
         std::min(ratio * chunk_size_, chunk_size_ * kOutputCapFactor + kOutputRoom);
-    const size_t per_chunk = output + output / 4 + kHugePageRounding;
+    const size_t per_chunk = 3 * output + kHugePageRounding;
     // Two at least: a pool without threads decodes each as it is posted.
     size_t chunks = std::max<size_t>(2, 2 * static_cast<size_t>(pool_.Size()));
     while (chunks > 2 && chunks * per_chunk + (chunks / 7 + 2) * segment > memory_budget_)
