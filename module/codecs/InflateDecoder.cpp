@@ -75,8 +75,13 @@ DecodeStatus InflateDecoder::DecodeOnce(const uint8_t* in, size_t in_bytes, size
   // At some damage ISA-L counts bytes that it never wrote: its fast loop's slop at the room's
   // end (total_out does not count them), and a match whose distance proves bad, counted before
   // it is copied (total_out counts it too). Zeroed beforehand, such bytes are zeros instead of
-  // what the room held before (another item's data, freed memory).
-  std::memset(out, 0, out_avail);
+  // what the room held before (another item's data, freed memory). Only as much as the call can
+  // write is zeroed: what its input and buffered bits can decode to (a 2-bit match gives at most
+  // 258 bytes) and what ISA-L holds back from the call before, so that reads of a few bytes do
+  // not clear the whole room each time.
+  const uint64_t decodable =
+      (static_cast<uint64_t>(in_avail) * 8 + 64) * 129 + sizeof(state_->tmp_out_buffer) + 1024;
+  std::memset(out, 0, static_cast<size_t>(std::min<uint64_t>(out_avail, decodable)));
   const uint32_t total_before = state_->total_out;
   const int result = isal_inflate(state_.get());
   *in_used = in_avail - state_->avail_in;
