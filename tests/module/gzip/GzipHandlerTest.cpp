@@ -13,6 +13,7 @@
 #include "gzip/GzipHandler.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
+#include "module/support/ParallelEverywhere.h"
 #include "support/PropertyReader.h"
 #include "support/TestSupport.h"
 
@@ -31,15 +32,9 @@ std::string CraftedMember(int flags, bool bad_hcrc = false) {
          std::to_string(flags) + (bad_hcrc ? " bad-hcrc" : "");
 }
 
-// Engine options that put every member on the parallel inflate, in chunks of `chunk` bytes on
-// `workers` threads.
+// Every member on the parallel inflate, in chunks of `chunk` bytes on `workers` threads.
 orvmodule::EngineOptions ParallelEverywhere(size_t chunk = 1024, unsigned workers = 2) {
-  orvmodule::EngineOptions options;
-  options.workers = workers;
-  options.parallel_inflate_min_workers = 2;
-  options.parallel_inflate_min_bytes = 0;
-  options.parallel_inflate_chunk_bytes = chunk;
-  return options;
+  return moduletest::ParallelEverywhere(chunk, workers);
 }
 
 orvmodule::EngineOptions OneThread() {

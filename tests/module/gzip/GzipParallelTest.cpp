@@ -10,6 +10,7 @@
 #include "gzip/GzipHandler.h"
 #include "module/support/ArchiveRun.h"
 #include "module/support/ModuleLoader.h"
+#include "module/support/ParallelEverywhere.h"
 #include "support/TestSupport.h"
 #include "system/EngineResources.h"
 
@@ -26,13 +27,8 @@ orvmodule::EngineOptions OneThread() {
 }
 
 // Every member on the parallel inflate, in small chunks.
-orvmodule::EngineOptions Parallel(unsigned workers = 4, size_t chunk = 4096) {
-  orvmodule::EngineOptions options;
-  options.workers = workers;
-  options.parallel_inflate_min_workers = 2;
-  options.parallel_inflate_min_bytes = 0;
-  options.parallel_inflate_chunk_bytes = chunk;
-  return options;
+orvmodule::EngineOptions Parallel(unsigned workers = 4) {
+  return moduletest::ParallelEverywhere(/*chunk=*/4096, workers);
 }
 
 // Z_FIXED: every block fixed-Huffman, as some encoders write.
