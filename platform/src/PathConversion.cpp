@@ -19,37 +19,11 @@ bool IsEscapeUnit(uint32_t unit) {
 // Decodes one UTF-8 sequence at `bytes[*pos]`, or the three-byte form of a surrogate that is not
 // an escape unit (WTF-8); returns false (consuming nothing) when none starts there.
 bool DecodeOne(const std::string& bytes, size_t* pos, uint32_t* code_point) {
-  const size_t size = bytes.size();
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  const uint8_t first = byte(*pos);
-  size_t length;
-  uint32_t value;
-  uint32_t minimum;
-  if (first < 0x80) {
-    *code_point = first;
-    *pos += 1;
-    return true;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, value = first & 0x1F, minimum = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, value = first & 0x0F, minimum = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, value = first & 0x07, minimum = 0x10000;
-  } else {
-    return false;
-  }
-  if (size - *pos < length)
-    return false;
-  for (size_t i = 1; i < length; ++i) {
-    const uint8_t next = byte(*pos + i);
-    if ((next & 0xC0) != 0x80)
-      return false;
-    value = (value << 6) | (next & 0x3F);
-  }
+  const size_t length = DecodeUtf8Sequence(reinterpret_cast<const uint8_t*>(bytes.data()) + *pos,
+                                           bytes.size() - *pos, code_point);
   // An escape unit's bytes stand for the raw byte, so its three-byte form is escaped itself.
-  if (value < minimum || value > 0x10FFFF || IsEscapeUnit(value))
+  if (length == 0 || IsEscapeUnit(*code_point))
     return false;
-  *code_point = value;
   *pos += length;
   return true;
 }

@@ -12,34 +12,11 @@ void AppendUnit(char16_t unit, std::string* out) {
 }
 
 // The length of the valid UTF-8 sequence at `text` (at most `left` bytes) and its code point, or
-// 0 when none starts there.
+// 0 when none starts there; a surrogate's form is none.
 size_t DecodeOne(const uint8_t* text, size_t left, uint32_t* code_point) {
-  const uint8_t first = text[0];
-  size_t length;
-  uint32_t value;
-  uint32_t minimum;
-  if (first < 0x80) {
-    *code_point = first;
-    return 1;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, value = first & 0x1F, minimum = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, value = first & 0x0F, minimum = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, value = first & 0x07, minimum = 0x10000;
-  } else {
+  const size_t length = DecodeUtf8Sequence(text, left, code_point);
+  if (length == 0 || IsLeadSurrogate(*code_point) || IsTrailSurrogate(*code_point))
     return 0;
-  }
-  if (left < length)
-    return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80)
-      return 0;
-    value = (value << 6) | (text[i] & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return 0;
-  *code_point = value;
   return length;
 }
 
@@ -86,6 +63,36 @@ bool Utf16FromUtf8(const char* text, size_t bytes, bool fail_on_invalid, std::st
     i += length;
   }
   return true;
+}
+
+size_t DecodeUtf8Sequence(const uint8_t* text, size_t left, uint32_t* code_point) {
+  const uint8_t first = text[0];
+  size_t length;
+  uint32_t value;
+  uint32_t minimum;
+  if (first < 0x80) {
+    *code_point = first;
+    return 1;
+  } else if (first >= 0xC2 && first <= 0xDF) {
+    length = 2, value = first & 0x1F, minimum = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3, value = first & 0x0F, minimum = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4, value = first & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (left < length)
+    return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80)
+      return 0;
+    value = (value << 6) | (text[i] & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF)
+    return 0;
+  *code_point = value;
+  return length;
 }
 
 }  // namespace orvplatform

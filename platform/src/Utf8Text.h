@@ -34,6 +34,12 @@ inline void AppendUtf8(uint32_t code_point, std::string* out) {
   }
 }
 
+// The length of the UTF-8 sequence at `text` (at most `left` bytes: one or more) and the value it
+// encodes, or 0 when no well-formed sequence starts there (a bad lead or continuation byte, an
+// overlong form, a value past U+10FFFF, a sequence cut short). A surrogate's three-byte form
+// counts as well-formed here: each caller decides what it makes of one.
+size_t DecodeUtf8Sequence(const uint8_t* text, size_t left, uint32_t* code_point);
+
 // Appends `units` UTF-16 units as UTF-8 to `out`; each unpaired surrogate becomes `replacement`,
 // and *replaced tells whether any did. False, when `fail_on_unpaired`, at the first one.
 bool Utf8FromUtf16(const char16_t* text, size_t units, const std::string& replacement,
